@@ -1,0 +1,19 @@
+// The exclusive 640x480x16 display, the flipping chain and the off-screen
+// surfaces every frame is composed from.
+#pragma once
+#include <windows.h>
+#include <ddraw.h>
+
+extern LPDIRECTDRAW ddraw;
+extern LPDIRECTDRAWSURFACE primarySurface;
+extern LPDIRECTDRAWSURFACE backBuffer;
+extern LPDIRECTDRAWSURFACE renderSurface;
+extern LPDIRECTDRAWSURFACE backgroundSurface;
+extern DDSURFACEDESC surfaceDesc; // shared by start-up, the fire lock and the frame step
+
+int InitDisplay(HWND window);
+void ReleaseDisplay();
+LPDIRECTDRAWSURFACE LoadBitmapSurface(LPDIRECTDRAW dd, LPCSTR name, int width, int height);
+HRESULT CopyBitmapToSurface(LPDIRECTDRAWSURFACE surface, HBITMAP bitmap, int srcX, int srcY,
+                            int srcWidth, int srcHeight);
+HRESULT SetBlackColorKey(LPDIRECTDRAWSURFACE surface);

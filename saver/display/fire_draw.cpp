@@ -1,0 +1,3 @@
+#include "fire.h"
+
+void DrawFire() {}

@@ -1,0 +1,16 @@
+// The retained-mode emblem scene: made once at start-up, moved and rendered
+// into renderSurface once per frame, released at shutdown.
+#pragma once
+#include "rmengine/rm.h"
+
+extern IDirect3DRM* rm;
+extern IDirect3DRMDevice* rmDevice;
+extern IDirect3DRMViewport* rmViewport;
+extern IDirect3DRMFrame* sceneFrame;
+extern IDirect3DRMFrame* cameraFrame;
+extern bool sceneReady; // gates every per-frame retained-mode call
+
+bool InitScene();
+bool RenderScene();
+void ReleaseScene();
+bool BuildEmblemScene(IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame, IDirect3DRMFrame* cameraFrame);

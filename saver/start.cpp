@@ -1,0 +1,113 @@
+// Start-up: the run mode from the command line, the window of that mode and
+// the subsystems of full-screen mode.
+#include "saver.h"
+
+#include "display/display.h"
+#include "resources/resource.h"
+#include "scene/scene.h"
+#include "settings.h"
+#include "sound/sound.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+BYTE previewMode = 0;
+BYTE soundEnabled = 1;
+HWND parentWindow = NULL;
+HWND saverWindow = NULL;
+HBITMAP previewBitmap = NULL;
+
+const char kSaverWindowTitle[] = "KELTO Screensaver V1.7";
+const char kSaverClassName[] = "Screensaver Class";
+
+namespace {
+
+const LONG kSoundStartVolume[2] = {0, -200};
+const int kCursorParkX = 640, kCursorParkY = 480;
+
+bool StartPreview(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
+    if (FindWindowEx(parentWindow, NULL, kSaverClassName, kSaverWindowTitle))
+        return false;
+    if (!hPrevInstance)
+        RegisterSaverClass(hInstance);
+    RECT client = {0, 0, 0, 0};
+    GetClientRect(parentWindow, &client);
+    saverWindow =
+        CreateWindowEx(0, kSaverClassName, kSaverWindowTitle, WS_CHILD, client.left, client.top,
+                       client.right, client.bottom, parentWindow, NULL, hInstance, NULL);
+    // Without a window nothing could ever end the polling loop.
+    if (!saverWindow)
+        return false;
+    previewBitmap = LoadBitmap(hInstance, MAKEINTRESOURCE(IDB_PREVIEW));
+    return true;
+}
+
+bool StartFullScreen(HINSTANCE hInstance) {
+    ShowCursor(FALSE);
+    RegisterSaverClass(hInstance);
+    saverWindow = CreateWindowEx(WS_EX_TOPMOST, kSaverClassName, kSaverWindowTitle, WS_POPUP, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL,
+                                 NULL, hInstance, NULL);
+    srand(unsigned(time(NULL)));
+    if (!InitDisplay(saverWindow))
+        return false;
+    if (!InitScene())
+        return false;
+    InitSound(saverWindow);
+    LoadWaveBuffer(&soundBuffers[0], IDR_DRONE);
+    LoadWaveBuffer(&soundBuffers[1], IDR_RUMBLE);
+    SetSoundVolume(&soundBuffers[0], kSoundStartVolume[0]);
+    SetSoundVolume(&soundBuffers[1], kSoundStartVolume[1]);
+    PlaySoundLoop(&soundBuffers[0], TRUE);
+    PlaySoundLoop(&soundBuffers[1], TRUE);
+    SetCursorPos(kCursorParkX, kCursorParkY);
+    ShowCursor(FALSE);
+    return true;
+}
+
+} // namespace
+
+bool HasModeKey(const char* commandLine, const char* key) {
+    return std::strncmp(commandLine, key, 2) == 0;
+}
+
+// The number starts at the fourth character; the third belongs to nothing.
+// strtol's rules (blanks, a sign, digits up to the first non-digit) are the
+// ones wanted; a value beyond 32 bits saturates, as strtol does.
+LONG ReadWindowNumber(const char* commandLine) {
+    if (std::strlen(commandLine) < 4)
+        return 0;
+    return LONG(std::strtol(commandLine + 3, NULL, 10));
+}
+
+BOOL StartSaver(LPSTR lpCmdLine, HINSTANCE hInstance, HINSTANCE hPrevInstance, int nCmdShow) {
+    quitRequested = 0;
+    soundEnabled = 1;
+    LoadSettings();
+    parentWindow = (HWND)(LONG_PTR)ReadWindowNumber(lpCmdLine);
+    if (HasModeKey(lpCmdLine, "/p") || HasModeKey(lpCmdLine, "-p"))
+        previewMode = 1;
+    if (HasModeKey(lpCmdLine, "/a") || HasModeKey(lpCmdLine, "-a") || HasModeKey(lpCmdLine, "/c") ||
+        HasModeKey(lpCmdLine, "-c")) {
+        DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_OPTIONS), parentWindow, OptionsDlgProc, 0);
+        return FALSE;
+    }
+    if (previewMode ? !StartPreview(hInstance, hPrevInstance) : !StartFullScreen(hInstance))
+        return FALSE;
+    ShowWindow(saverWindow, nCmdShow);
+    UpdateWindow(saverWindow);
+    return TRUE;
+}
+
+void RegisterSaverClass(HINSTANCE hInstance) {
+    WNDCLASS wc = {};
+    wc.style = CS_VREDRAW | CS_HREDRAW;
+    wc.lpfnWndProc = SaverWndProc;
+    wc.hInstance = hInstance;
+    wc.hIcon = LoadIcon(hInstance, MAKEINTRESOURCE(IDI_EMBLEM));
+    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = kSaverClassName;
+    RegisterClass(&wc);
+}
