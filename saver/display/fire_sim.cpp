@@ -1,0 +1,89 @@
+// The torch fire simulation: seeds at each flame's base, then heat rising and
+// spreading by an in-place average. Knows nothing of the display.
+#include "fire.h"
+
+std::uint8_t fireField[kFireWidth * kFireHeight * kFireChannels];
+
+namespace {
+
+const int kRandomMax = 32767;
+const std::uint8_t kHotSpotHeat = 255;
+const int kWarmEmberHeat = 50, kFaintEmberHeat = 20;
+
+// One draw scaled to 0..n; the divisor is the largest draw, so n itself comes
+// only from a draw of 32767.
+int DrawUpTo(int n) {
+    return FireRandom() * n / kRandomMax;
+}
+
+void SeedHotSpots(int channel) {
+    for (int seed = 0; seed < 12 - 3 * channel; ++seed) {
+        int i = DrawUpTo(12 - 5 * channel) + 4 * channel + 22;
+        int j = 100 - (DrawUpTo(16 / (channel + 1)) + 1);
+        for (int di = -1; di <= 1; ++di)
+            FireCell(i + di, j, channel) = kHotSpotHeat;
+    }
+}
+
+// Each of the three cells gets its own draw, after the draws of i and j.
+void SeedEmbers(int channel, int i, int j, int heat) {
+    for (int di = -1; di <= 1; ++di)
+        FireCell(i + di, j, channel) = std::uint8_t(DrawUpTo(heat));
+}
+
+void SeedWarmEmbers(int channel) {
+    for (int seed = 0; seed < 9 - 3 * channel; ++seed) {
+        int i = DrawUpTo(15 - 5 * channel) + 4 * channel + 20;
+        int j = 100 - (DrawUpTo(15 / (channel + 1)) + 16);
+        SeedEmbers(channel, i, j, kWarmEmberHeat);
+    }
+}
+
+void SeedFaintEmbers(int channel) {
+    for (int seed = 0; seed < 9 - 3 * channel; ++seed) {
+        int i = DrawUpTo(15 - 5 * channel) + 4 * channel + 20;
+        int j = 100 - (DrawUpTo(16) + 1);
+        SeedEmbers(channel, i, j, kFaintEmberHeat);
+    }
+}
+
+} // namespace
+
+// StepFire - one frame of one channel; touches no other channel's bytes.
+void StepFire(signed char channel) {
+    SeedFire(channel);
+    SpreadHeat(channel);
+}
+
+// SeedFire - later passes may overwrite earlier seeds: their j ranges overlap
+// at the base.
+void SeedFire(int channel) {
+    SeedHotSpots(channel);
+    SeedWarmEmbers(channel);
+    SeedFaintEmbers(channel);
+}
+
+// SpreadHeat - in place, i upward and j from the base toward the tip: the
+// column i - 1 and the cell below already hold this pass's values. The sides
+// (i 0, 49), the tip rows (j 0-2) and the fuel line (j 99) are never written.
+// The row below is carried in registers: each cell waits on the one below it,
+// and a round trip through memory would lengthen that chain.
+void SpreadHeat(int channel) {
+    const int stride = kFireChannels;
+    for (int i = 1; i <= kFireWidth - 2; ++i) {
+        const std::uint8_t* left = &FireCell(i - 1, 0, channel);
+        std::uint8_t* middle = &FireCell(i, 0, channel);
+        const std::uint8_t* right = &FireCell(i + 1, 0, channel);
+        unsigned leftBelow = left[(kFireHeight - 1) * stride];
+        unsigned below = middle[(kFireHeight - 1) * stride];
+        unsigned rightBelow = right[(kFireHeight - 1) * stride];
+        for (int j = kFireHeight - 2; j >= 3; --j) {
+            unsigned leftHere = left[j * stride], rightHere = right[j * stride];
+            unsigned sum = leftHere + middle[j * stride] + rightHere + leftBelow + rightBelow;
+            below = (sum + below) / 6;
+            middle[j * stride] = std::uint8_t(below);
+            leftBelow = leftHere;
+            rightBelow = rightHere;
+        }
+    }
+}
