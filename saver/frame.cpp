@@ -34,22 +34,40 @@ void AdvanceDepthStep() {
     }
 }
 
-void RenderFrame() {
+LONG DroneVolume(LONG step) {
+    return kVolumePerStep * step;
+}
+
+D3DVALUE CameraDepth(LONG step) {
+    return D3DVALUE(double(kCameraZBase) - double(step));
+}
+
+// Unsigned difference: the clock wrapping at 2^32 neither lengthens nor
+// shortens the wait.
+bool FramePeriodElapsed(DWORD start, DWORD now) {
+    return now - start >= kFramePeriodMs;
+}
+
+// ComposeFrame - the frame step without its wait: picture, flames, emblem,
+// flip, volume, counter, camera.
+void ComposeFrame() {
     RECT source = {0, 0, LONG(surfaceDesc.dwWidth), LONG(surfaceDesc.dwHeight)};
-    DWORD start = timeGetTime();
     if (backgroundSurface)
         backBuffer->BltFast(0, 0, backgroundSurface, &source, DDBLTFAST_WAIT);
     DrawFire();
     if (sceneReady && RenderScene())
         backBuffer->BltFast(0, 0, renderSurface, &source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
     primarySurface->Flip(NULL, DDFLIP_WAIT);
-    SetSoundVolume(&soundBuffers[0], kVolumePerStep * depthStep);
+    SetSoundVolume(&soundBuffers[0], DroneVolume(depthStep));
     AdvanceDepthStep();
     if (sceneReady)
-        cameraFrame->SetPosition(sceneFrame, kCameraX, kCameraY,
-                                 D3DVALUE(double(kCameraZBase) - double(depthStep)));
-    // Unsigned difference: the clock wrapping at 2^32 neither lengthens nor
-    // shortens the wait.
-    while (timeGetTime() - start < kFramePeriodMs) {
+        cameraFrame->SetPosition(sceneFrame, kCameraX, kCameraY, CameraDepth(depthStep));
+}
+
+// The period counts from before the drawing, so drawing time is part of it.
+void RenderFrame() {
+    DWORD start = timeGetTime();
+    ComposeFrame();
+    while (!FramePeriodElapsed(start, timeGetTime())) {
     }
 }

@@ -26,9 +26,15 @@ int RunSaver(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int 
 
 // Command line: the mode key is its first two characters, the window number
 // is read from the fourth character on.
+enum RunMode { kRunFullScreen, kRunPreview, kRunOptions };
 bool HasModeKey(const char* commandLine, const char* key);
+RunMode ReadRunMode(const char* commandLine);
 LONG ReadWindowNumber(const char* commandLine);
 
 // One displayed frame, paced to 35 ms.
 void RenderFrame();
+void ComposeFrame();
 void AdvanceDepthStep();
+LONG DroneVolume(LONG step);
+float CameraDepth(LONG step);
+bool FramePeriodElapsed(DWORD start, DWORD now);

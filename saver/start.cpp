@@ -81,15 +81,24 @@ LONG ReadWindowNumber(const char* commandLine) {
     return LONG(std::strtol(commandLine + 3, NULL, 10));
 }
 
+RunMode ReadRunMode(const char* commandLine) {
+    if (HasModeKey(commandLine, "/p") || HasModeKey(commandLine, "-p"))
+        return kRunPreview;
+    if (HasModeKey(commandLine, "/a") || HasModeKey(commandLine, "-a") ||
+        HasModeKey(commandLine, "/c") || HasModeKey(commandLine, "-c"))
+        return kRunOptions;
+    return kRunFullScreen;
+}
+
 BOOL StartSaver(LPSTR lpCmdLine, HINSTANCE hInstance, HINSTANCE hPrevInstance, int nCmdShow) {
     quitRequested = 0;
     soundEnabled = 1;
     LoadSettings();
     parentWindow = (HWND)(LONG_PTR)ReadWindowNumber(lpCmdLine);
-    if (HasModeKey(lpCmdLine, "/p") || HasModeKey(lpCmdLine, "-p"))
+    RunMode mode = ReadRunMode(lpCmdLine);
+    if (mode == kRunPreview)
         previewMode = 1;
-    if (HasModeKey(lpCmdLine, "/a") || HasModeKey(lpCmdLine, "-a") || HasModeKey(lpCmdLine, "/c") ||
-        HasModeKey(lpCmdLine, "-c")) {
+    if (mode == kRunOptions) {
         DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_OPTIONS), parentWindow, OptionsDlgProc, 0);
         return FALSE;
     }

@@ -1,0 +1,364 @@
+"""WineBox: run the Windows programs under Wine on an X display, watch the
+screen and send real input.
+
+    with WineBox(build_dir) as box:
+        saver = box.start(scr_path, ["/s"])
+        box.wait_for(lambda: box.screenshot().pixel(10, 10) != (0, 0, 0), 10)
+        box.key("space")
+        assert saver.wait(10) == 0
+
+What it owns, and stops at the end (and only that):
+- an Xvfb server, started on a free display number (Xvfb -displayfd picks it and
+  takes the X lock file, so parallel runs never collide) when no display is given
+  and DISPLAY is not set;
+- the programs it started;
+- the wineserver of its prefix (wineserver -k with its WINEPREFIX).
+
+The Wine prefix is <build>/wineprefix unless given. It is made once, under a
+lock file, with wineboot, and its default is a 640x480 virtual desktop; a prefix
+whose making was cut short is made anew. Wine runs quietly: WINEDEBUG=-all, and
+mscoree/mshtml are disabled so that no Mono or Gecko installer asks anything.
+
+Coordinates of screenshot(), click() and move() are those of the Wine desktop
+window (its top left is (0, 0)); outside a virtual desktop, of the X screen.
+"""
+
+import fcntl
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from images import Image
+
+DESKTOP_SIZE = (640, 480)
+SCREEN = "1024x768x24"
+_READY_MARKER = ".kelto-prefix-ready"
+
+
+class WineError(RuntimeError):
+    """Wine, Xvfb or an X tool did not do what was asked."""
+
+
+class WineProcess:
+    """A program started by WineBox.start; its output goes to a log file."""
+
+    def __init__(self, popen, name, log_path):
+        self._popen = popen
+        self.name = name
+        self.log_path = log_path
+
+    @property
+    def pid(self):
+        return self._popen.pid
+
+    def wait(self, timeout):
+        """The exit code once the program has ended, or None if it still runs
+        after timeout seconds (it is left running)."""
+        try:
+            return self._popen.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def running(self):
+        return self._popen.poll() is None
+
+    def kill(self):
+        """Ends the program at once (SIGKILL) if it still runs."""
+        if self._popen.poll() is None:
+            self._popen.kill()
+            self._popen.wait()
+
+    def output(self):
+        """What the program wrote to stdout and stderr so far."""
+        with open(self.log_path, "r", encoding="utf-8", errors="replace") as file:
+            return file.read()
+
+
+class WineBox:
+    """Xvfb (if needed), a Wine prefix and the programs run in it. See the module text."""
+
+    def __init__(self, build_dir, display=None, prefix=None, screen=SCREEN,
+                 desktop_size=DESKTOP_SIZE):
+        self.build_dir = os.path.abspath(build_dir)
+        self.prefix = os.path.abspath(prefix or os.path.join(self.build_dir, "wineprefix"))
+        self.desktop_size = desktop_size
+        self.display = display or os.environ.get("DISPLAY") or None
+        self._screen = screen
+        self._xvfb = None
+        self._processes = []
+        self._log_dir = tempfile.mkdtemp(prefix="winebox-", dir=self._tmp_root())
+        self._env = None
+
+    # --- life cycle -------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            if not self.display:
+                self._start_xvfb()
+            self._env = self._wine_env()
+            self._ensure_prefix()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        """Stops the started programs, this prefix's wineserver and the own Xvfb."""
+        for process in self._processes:
+            process.kill()
+        self._processes = []
+        if self._env is not None:
+            subprocess.run(["wineserver", "-k"], env=self._env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+            subprocess.run(["wineserver", "-w"], env=self._env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False, timeout=30)
+        if self._xvfb is not None:
+            self._xvfb.terminate()
+            try:
+                self._xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self._xvfb.kill()
+                self._xvfb.wait()
+            self._xvfb = None
+        shutil.rmtree(self._log_dir, ignore_errors=True)
+
+    @staticmethod
+    def _tmp_root():
+        return os.environ.get("TMPDIR", "/tmp")
+
+    def _start_xvfb(self):
+        read_end, write_end = os.pipe()
+        try:
+            self._xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self._screen,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            write_end = None
+            number = b""
+            with os.fdopen(read_end, "rb") as pipe:
+                read_end = None
+                while not number.endswith(b"\n"):
+                    chunk = pipe.read(1)
+                    if not chunk:
+                        raise WineError("Xvfb ended before naming its display")
+                    number += chunk
+            self.display = ":" + number.decode().strip()
+        finally:
+            for fd in (read_end, write_end):
+                if fd is not None:
+                    os.close(fd)
+
+    def _wine_env(self, extra=None):
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": self.display,
+            "WINEPREFIX": self.prefix,
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        })
+        if extra:
+            env.update(extra)
+        return env
+
+    def _ensure_prefix(self):
+        os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
+        with open(self.prefix + ".lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if self._prefix_ready():
+                return
+            shutil.rmtree(self.prefix, ignore_errors=True)
+            width, height = self.desktop_size
+            steps = [
+                ["wineboot", "--init"],
+                ["wine", "reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop",
+                 "/d", "Default", "/f"],
+                ["wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default",
+                 "/d", f"{width}x{height}", "/f"],
+                # The registry reaches its files only when the server ends.
+                ["wineserver", "-w"],
+            ]
+            for step in steps:
+                result = subprocess.run(step, env=self._env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, timeout=300, check=False)
+                if result.returncode != 0:
+                    raise WineError(f"{' '.join(step)} failed ({result.returncode}):\n"
+                                    + result.stdout.decode(errors="replace"))
+            with open(os.path.join(self.prefix, _READY_MARKER), "w") as marker:
+                marker.write("made by tests/harness/winebox.py\n")
+
+    def _prefix_ready(self):
+        # A prefix made while wine32 was missing lacks the 32-bit system and
+        # cannot run our programs.
+        return (os.path.exists(os.path.join(self.prefix, _READY_MARKER))
+                and os.path.exists(os.path.join(self.prefix, "drive_c", "windows",
+                                                "syswow64", "kernel32.dll")))
+
+    # --- programs ---------------------------------------------------------
+
+    def wine_env(self, extra=None):
+        """The environment programs run with (DISPLAY, WINEPREFIX, quiet Wine)."""
+        return self._wine_env(extra)
+
+    def start(self, exe, args=(), cwd=None, env=None):
+        """Starts `wine exe args...` and returns its WineProcess at once. exe is a
+        Linux path (or a Wine built-in such as "explorer"); env adds variables."""
+        name = os.path.basename(str(exe))
+        log_path = os.path.join(self._log_dir, f"{len(self._processes)}-{name}.log")
+        with open(log_path, "wb") as log:
+            popen = subprocess.Popen(["wine", str(exe), *[str(a) for a in args]],
+                                     cwd=cwd, env=self._wine_env(env), stdin=subprocess.DEVNULL,
+                                     stdout=log, stderr=subprocess.STDOUT)
+        process = WineProcess(popen, name, log_path)
+        self._processes.append(process)
+        return process
+
+    def run(self, exe, args=(), timeout=60, cwd=None, env=None):
+        """Runs the program to its end and returns its exit code; raises
+        WineError (after killing it) when it runs longer than timeout seconds."""
+        process = self.start(exe, args, cwd=cwd, env=env)
+        code = process.wait(timeout)
+        if code is None:
+            process.kill()
+            raise WineError(f"{process.name} still ran after {timeout} s:\n{process.output()}")
+        return code
+
+    def windows_dir(self):
+        """The Linux path of C:\\windows in the prefix."""
+        return os.path.join(self.prefix, "drive_c", "windows")
+
+    def set_virtual_desktop(self, size):
+        """Makes later programs run in a virtual desktop of size (w, h), or, with
+        None, directly on the X screen. Ends the running wineserver first, as the
+        setting is read when the desktop starts. The prefix keeps the setting;
+        call set_virtual_desktop(DESKTOP_SIZE) to bring the default back."""
+        self._stop_wineserver()
+        if size is None:
+            step = ["wine", "reg", "delete", r"HKCU\Software\Wine\Explorer", "/v", "Desktop", "/f"]
+        else:
+            step = ["wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v",
+                    "Default", "/d", f"{size[0]}x{size[1]}", "/f"]
+            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop",
+                            "/d", "Default", "/f"], env=self._env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True, timeout=120)
+        subprocess.run(step, env=self._env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=False, timeout=120)
+        self._stop_wineserver()
+
+    def _stop_wineserver(self):
+        subprocess.run(["wineserver", "-k"], env=self._env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+        subprocess.run(["wineserver", "-w"], env=self._env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False, timeout=60)
+
+    # --- the screen -------------------------------------------------------
+
+    def _x(self, *args, check=True):
+        env = dict(os.environ, DISPLAY=self.display)
+        result = subprocess.run(list(args), env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=60, check=False)
+        if check and result.returncode != 0:
+            raise WineError(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
+        return result.stdout
+
+    def _desktop_window(self):
+        ids = self._x("xdotool", "search", "--name", " - Wine desktop$", check=False).split()
+        return ids[0].decode() if ids else None
+
+    def desktop_geometry(self):
+        """(x, y, width, height) of the Wine virtual desktop window on the X screen,
+        or None when no virtual desktop is shown."""
+        window = self._desktop_window()
+        if window is None:
+            return None
+        text = self._x("xdotool", "getwindowgeometry", "--shell", window, check=False).decode()
+        values = dict(line.split("=", 1) for line in text.split() if "=" in line)
+        if not {"X", "Y", "WIDTH", "HEIGHT"} <= values.keys():
+            return None
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def window_shown(self, title):
+        """True when an X window whose name is exactly title exists."""
+        pattern = "^" + "".join("\\" + c if not c.isalnum() and c != " " else c
+                                for c in title) + "$"
+        return bool(self._x("xdotool", "search", "--name", pattern, check=False).split())
+
+    def screen_size(self):
+        """(width, height) of the X screen."""
+        for line in self._x("xdpyinfo").decode().splitlines():
+            if "dimensions:" in line:
+                width, height = line.split()[1].split("x")
+                return int(width), int(height)
+        raise WineError("xdpyinfo named no screen size")
+
+    def _origin(self):
+        geometry = self.desktop_geometry()
+        return (geometry[0], geometry[1]) if geometry else (0, 0)
+
+    def screenshot(self, whole_screen=False):
+        """The pixels of the Wine desktop window (or, with whole_screen or without
+        a virtual desktop, of the whole X screen) as an Image."""
+        width, height = self.screen_size()
+        raw = self._x("import", "-window", "root", "-depth", "8", "rgb:-")
+        screen = Image(width, height, raw)
+        geometry = None if whole_screen else self.desktop_geometry()
+        if geometry is None:
+            return screen
+        x, y, w, h = geometry
+        return screen.crop(x, y, min(w, width - x), min(h, height - y))
+
+    # --- input ------------------------------------------------------------
+
+    def _focus_desktop(self):
+        # On a display shared with earlier runs the X focus may be left on a
+        # window that is gone, and keys would reach nobody; Wine hands the keys
+        # of its desktop window to the active Windows window.
+        window = self._desktop_window()
+        if window is not None:
+            self._x("xdotool", "windowfocus", "--sync", window, check=False)
+
+    def key(self, name):
+        """Presses and releases the key (an xdotool key name: "space", "a", "Escape")."""
+        self._focus_desktop()
+        self._x("xdotool", "key", name)
+
+    def key_down(self, name):
+        self._focus_desktop()
+        self._x("xdotool", "keydown", name)
+
+    def key_up(self, name):
+        self._focus_desktop()
+        self._x("xdotool", "keyup", name)
+
+    def click(self, x=None, y=None, button=1):
+        """Clicks the button (1 left, 2 middle, 3 right) at (x, y), or where the
+        pointer is when no position is given (then no mouse move is sent)."""
+        if x is not None:
+            self.move(x, y)
+        self._x("xdotool", "click", str(button))
+
+    def move(self, x, y):
+        """Moves the pointer to (x, y). A move to where it already is sends nothing."""
+        ox, oy = self._origin()
+        self._x("xdotool", "mousemove", str(ox + x), str(oy + y))
+
+    # --- waiting ----------------------------------------------------------
+
+    @staticmethod
+    def wait_for(predicate, timeout, interval=0.1):
+        """Calls predicate until it returns a true value, and returns that value;
+        raises TimeoutError after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() >= deadline:
+                raise TimeoutError(f"condition not met within {timeout} s")
+            time.sleep(interval)

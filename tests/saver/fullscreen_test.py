@@ -1,0 +1,168 @@
+"""kelto.scr /s under Wine: the picture on the 640x480x16 screen, the real
+inputs that end it, and the desktop's display mode afterwards."""
+
+import time
+import unittest
+
+import winetest
+from images import describe_differences, differences, load_bmp, to_display_565
+from winebox import DESKTOP_SIZE, WineBox
+
+SAVER_TITLE = "KELTO Screensaver V1.7"
+
+# Where later features draw over the corridor picture, as inclusive rectangles
+# (x0, y0, x1, y1). The flames fill their bowls' rectangle; the emblem, nearest
+# to the camera, spans nearly the whole height and about 590 pixels of width
+# around the centre.
+DRAWN_AREAS = {
+    "flames": (149, 127, 479, 276),
+    "emblem": (25, 0, 614, 479),
+}
+# Features that draw nothing yet: their areas must still show the bare picture.
+# Take a feature out of this list when it starts drawing.
+NOT_YET_DRAWN = ["flames", "emblem"]
+
+# A desktop larger than the saver's mode, so that the switch to 640x480 and
+# the way back show in the desktop window's size.
+LARGER_DESKTOP = (800, 600)
+
+
+def saver_path():
+    return winetest.paths.windows_file("saver/kelto.scr")
+
+
+def start_saver(box):
+    """Starts kelto.scr /s and returns once its window is up and Wine's own
+    pointer moves of the window's appearance have been delivered."""
+    process = box.start(saver_path(), ["/s"])
+    box.wait_for(lambda: box.window_shown(SAVER_TITLE) or process.wait(0) is not None, 30)
+    time.sleep(1.0)
+    return process
+
+
+class Picture(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.box = WineBox(winetest.paths.build).__enter__()
+        cls.box.set_virtual_desktop(DESKTOP_SIZE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.box.close()
+
+    def setUp(self):
+        self.saver = start_saver(self.box)
+        self.addCleanup(self.saver.kill)
+        self.expected = load_bmp(winetest.paths.asset("corridor.bmp")).map(to_display_565)
+
+    def tearDown(self):
+        self.box.key("space")
+        self.assertEqual(self.saver.wait(15), 0)
+
+    def shot(self):
+        shot = self.box.screenshot()
+        self.assertEqual((shot.width, shot.height), (640, 480))
+        return shot
+
+    def test_frame_outside_drawn_areas_is_the_corridor_picture(self):
+        found = differences(self.shot(), self.expected, masks=list(DRAWN_AREAS.values()))
+        self.assertEqual(found, [], "\n" + describe_differences(found))
+
+    def test_areas_of_features_not_drawing_yet_show_the_picture(self):
+        shot = self.shot()
+        for name in NOT_YET_DRAWN:
+            x0, y0, x1, y1 = DRAWN_AREAS[name]
+            with self.subTest(area=name):
+                width, height = x1 - x0 + 1, y1 - y0 + 1
+                found = differences(shot.crop(x0, y0, width, height),
+                                    self.expected.crop(x0, y0, width, height))
+                self.assertEqual(found, [], "\n" + describe_differences(found))
+
+    def test_picture_stays_while_frames_are_flipped(self):
+        first = self.shot()
+        time.sleep(0.5)
+        second = self.shot()
+        found = differences(second, first, masks=list(DRAWN_AREAS.values()))
+        self.assertEqual(found, [], "\n" + describe_differences(found))
+        self.assertIsNone(self.saver.wait(0), "the saver ended by itself")
+
+
+class Endings(unittest.TestCase):
+    """Each real input that ends the saver, and the desktop mode afterwards."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.box = WineBox(winetest.paths.build).__enter__()
+        cls.box.set_virtual_desktop(LARGER_DESKTOP)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.box.set_virtual_desktop(DESKTOP_SIZE)
+        cls.box.close()
+
+    def run_saver_until(self, end):
+        # The saver parks the pointer at the bottom right corner; from anywhere
+        # else that park is one of the two moves Wine sends on start-up.
+        self.box.move(20, 20)
+        saver = start_saver(self.box)
+        try:
+            self.assertIsNone(saver.wait(0), "the saver ended by itself")
+            self.assertEqual(self.box.desktop_geometry()[2:], (640, 480),
+                             "the saver did not take the 640x480 mode")
+            end(saver)
+            self.assertEqual(saver.wait(15), 0)
+        finally:
+            saver.kill()
+        self.assertEqual(self.box.wait_for(self.box.desktop_geometry, 10)[2:], LARGER_DESKTOP,
+                         "the desktop's display mode did not come back")
+
+    def test_inputs_that_end_it(self):
+        inputs = {
+            "key a": lambda saver: self.box.key("a"),
+            "key space": lambda saver: self.box.key("space"),
+            "key Escape": lambda saver: self.box.key("Escape"),
+            "left click": lambda saver: self.box.click(button=1),
+            "middle click": lambda saver: self.box.click(button=2),
+            "right click": lambda saver: self.box.click(button=3),
+        }
+        for name, action in inputs.items():
+            with self.subTest(input=name):
+                self.run_saver_until(action)
+
+    def test_sixth_mouse_move_ends_it_and_the_fifth_does_not(self):
+        # Wine sends two moves as the full-screen window appears and parks the
+        # pointer: real moves 1 to 3 are the third to fifth, the fourth real
+        # one is the sixth.
+        def moves(saver):
+            for move in range(1, 4):
+                self.box.move(100 + 40 * move, 100 + 30 * move)
+                self.assertIsNone(saver.wait(1.0), f"ended by real move {move}")
+            self.box.move(400, 300)
+
+        self.run_saver_until(moves)
+
+    def test_key_release_alone_does_not_end_it(self):
+        def release_then_press(saver):
+            self.box.key_up("a")
+            self.assertIsNone(saver.wait(1.0), "ended by a key release")
+            self.box.key("b")
+
+        self.run_saver_until(release_then_press)
+
+
+class WithoutTheMode(unittest.TestCase):
+    def test_on_the_bare_x_screen_it_ends_at_once(self):
+        # Outside a virtual desktop Wine on Xvfb offers no 640x480x16 mode.
+        with WineBox(winetest.paths.build) as box:
+            screen = box.screen_size()
+            box.set_virtual_desktop(None)
+            try:
+                saver = box.start(saver_path(), ["/s"])
+                self.assertEqual(saver.wait(20), 0)
+                self.assertEqual(box.screen_size(), screen)
+            finally:
+                box.set_virtual_desktop(DESKTOP_SIZE)
+
+
+if __name__ == "__main__":
+    winetest.main()
