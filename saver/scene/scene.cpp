@@ -1,5 +1,7 @@
 #include "scene.h"
 
+#include "display/display.h"
+
 IDirect3DRM* rm = nullptr;
 IDirect3DRMDevice* rmDevice = nullptr;
 IDirect3DRMViewport* rmViewport = nullptr;
@@ -7,12 +9,76 @@ IDirect3DRMFrame* sceneFrame = nullptr;
 IDirect3DRMFrame* cameraFrame = nullptr;
 bool sceneReady = false;
 
+static const D3DVALUE kBackPlane = 5000.0f;
+
+static void ReleaseDevice() {
+    sceneReady = false;
+    rmDevice->Release();
+    rmDevice = nullptr;
+}
+
+// InitScene - makes the engine object, the device on renderSurface, the root
+// and camera frames and the viewport, then has the emblem scene built. What
+// exists when a step fails stays for ReleaseScene, the device excepted when
+// the viewport fails.
 bool InitScene() {
+    rmDevice = nullptr;
+    rmViewport = nullptr;
+    sceneFrame = nullptr;
+    cameraFrame = nullptr;
+    sceneReady = false;
+    if (Direct3DRMCreate(&rm) < 0)
+        return false;
+    if (rm->CreateDeviceFromSurface(nullptr, ddraw, renderSurface, &rmDevice) < 0)
+        return false;
+    if (rm->CreateFrame(nullptr, &sceneFrame) < 0)
+        return false;
+    if (rm->CreateFrame(sceneFrame, &cameraFrame) < 0)
+        return false;
+    uint32_t width = rmDevice->GetWidth();
+    uint32_t height = rmDevice->GetHeight();
+    if (rm->CreateViewport(rmDevice, cameraFrame, 0, 0, width, height, &rmViewport) < 0) {
+        ReleaseDevice();
+        return false;
+    }
+    if (rmViewport->SetBack(kBackPlane) < 0) {
+        ReleaseDevice();
+        return false;
+    }
+    if (!BuildEmblemScene(rm, sceneFrame, cameraFrame))
+        return false;
+    sceneReady = true;
     return true;
 }
+
+// RenderScene - advances the scene one time step and renders it into
+// renderSurface; false at the first call that fails.
 bool RenderScene() {
-    return false;
+    if (sceneFrame->Move(1.0f) < 0)
+        return false;
+    if (rmViewport->Clear() < 0)
+        return false;
+    if (rmViewport->Render(sceneFrame) < 0)
+        return false;
+    return rmDevice->Update() >= 0;
 }
+
+template <typename T> static void ReleaseObject(T*& object) {
+    if (object) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+// ReleaseScene - gives back every top-level object that exists, and the
+// emblem's texture and picture once the scene that shows them is gone; safe
+// to call again.
 void ReleaseScene() {
     sceneReady = false;
+    ReleaseObject(rmViewport);
+    ReleaseObject(rmDevice);
+    ReleaseObject(cameraFrame);
+    ReleaseObject(sceneFrame);
+    ReleaseEmblemScene();
+    ReleaseObject(rm);
 }

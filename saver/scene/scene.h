@@ -14,3 +14,11 @@ bool InitScene();
 bool RenderScene();
 void ReleaseScene();
 bool BuildEmblemScene(IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame, IDirect3DRMFrame* cameraFrame);
+
+// The emblem's picture and texture, while the scene exists; ReleaseScene
+// gives them back through ReleaseEmblemScene. emblemFrame is held by
+// sceneFrame, not by a reference of its own.
+extern IDirectDrawSurface* emblemPicture;
+extern IDirect3DRMTexture* emblemTexture;
+extern IDirect3DRMFrame* emblemFrame;
+void ReleaseEmblemScene();

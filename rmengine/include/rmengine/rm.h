@@ -3,9 +3,15 @@
 // header is the whole public surface; it names no Win32 type, so the core
 // builds natively too. The few calls that take DirectDraw objects or program
 // resources are defined by the Windows adapter only.
+//
+// Conventions, as in DirectX: left-handed coordinates (x right, y up, z away
+// from the viewer); a face is seen from the side where its corners run
+// clockwise; texture coordinates have u to the right and v downwards.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 struct _GUID;
 struct IDirectDraw;
@@ -30,6 +36,7 @@ enum D3DRMLIGHTTYPE {
 
 typedef uint32_t D3DRMRENDERQUALITY;
 constexpr D3DRMRENDERQUALITY D3DRMSHADE_FLAT = 0x0;
+constexpr D3DRMRENDERQUALITY D3DRMLIGHT_OFF = 0x0;
 constexpr D3DRMRENDERQUALITY D3DRMLIGHT_ON = 0x8;
 constexpr D3DRMRENDERQUALITY D3DRMFILL_SOLID = 0x80;
 constexpr D3DRMRENDERQUALITY D3DRMRENDER_FLAT = D3DRMSHADE_FLAT | D3DRMLIGHT_ON | D3DRMFILL_SOLID;
@@ -109,28 +116,91 @@ class IDirect3DRM;
 
 RMRESULT Direct3DRMCreate(IDirect3DRM** out);
 
+namespace rmcore {
+struct Geometry;
+struct MeshData;
+struct Surface;
+class Renderer;
+} // namespace rmcore
+
 // The public calls below are what the saver's scene code relies on; their
 // signatures stay as they are. The engine adds its private state beneath them.
 
 class IDirect3DRMMaterial : public IDirect3DRMObject {
   public:
+    // Values outside 0 to 1 are refused.
     RMRESULT SetEmissive(D3DVALUE red, D3DVALUE green, D3DVALUE blue);
+    RMRESULT SetSpecular(D3DVALUE red, D3DVALUE green, D3DVALUE blue);
+    D3DVALUE GetPower() const { return power; }
+
+  private:
+    friend class IDirect3DRM;
+    friend class rmcore::Renderer;
+    explicit IDirect3DRMMaterial(float power) : power(power) {}
+    ~IDirect3DRMMaterial() override = default;
+    float power;
+    // Highlights lighten a face up to its full colour, never past it, so a
+    // white default cannot wash out a texture.
+    float specular[3] = {1.0f, 1.0f, 1.0f};
+    float emissive[3] = {0.0f, 0.0f, 0.0f};
 };
 
 class IDirect3DRMTexture : public IDirect3DRMVisual {
   public:
+    // Limits the picture to `colours` distinct colours by dropping low bits
+    // of all three channels together until it fits.
     RMRESULT SetColors(uint32_t colours);
+    uint32_t GetWidth() const { return width; }
+    uint32_t GetHeight() const { return height; }
+    // The colour the renderer uses for texel (x, y), as 0x00RRGGBB.
+    uint32_t GetTexel(uint32_t x, uint32_t y) const { return texels[size_t(y) * width + x]; }
+
+  private:
+    friend class IDirect3DRM;
+    friend class rmcore::Renderer;
+    IDirect3DRMTexture() = default;
+    ~IDirect3DRMTexture() override = default;
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> picture; // as read, 0x00RRGGBB
+    std::vector<uint32_t> texels;  // after the colour limit
+    // The same in 4 x 4 blocks, one cache line each, so that a face drawn at
+    // any angle walks few lines; only for sides that are powers of two.
+    std::vector<uint32_t> blocks;
+    void MakeBlocks();
 };
 
-class IDirect3DRMLight : public IDirect3DRMObject {};
+class IDirect3DRMLight : public IDirect3DRMObject {
+  public:
+    D3DRMLIGHTTYPE GetType() const { return type; }
 
-class IDirect3DRMMesh : public IDirect3DRMVisual {};
+  private:
+    friend class IDirect3DRM;
+    friend class rmcore::Renderer;
+    IDirect3DRMLight(D3DRMLIGHTTYPE type, float red, float green, float blue)
+        : type(type), colour{red, green, blue} {}
+    ~IDirect3DRMLight() override = default;
+    D3DRMLIGHTTYPE type;
+    float colour[3];
+};
+
+class IDirect3DRMMesh : public IDirect3DRMVisual {
+  public:
+    uint32_t GetFaceCount() const;
+
+  private:
+    friend class IDirect3DRMMeshBuilder;
+    friend class rmcore::Renderer;
+    explicit IDirect3DRMMesh(std::unique_ptr<rmcore::MeshData> data);
+    ~IDirect3DRMMesh() override;
+    std::unique_ptr<rmcore::MeshData> data;
+};
 
 class IDirect3DRMMeshBuilder : public IDirect3DRMVisual {
   public:
     // options D3DRMLOAD_FROMRESOURCE: `source` is a D3DRMLOADRESOURCE*;
     // D3DRMLOAD_FROMMEMORY: a D3DRMLOADMEMORY*. A texture file the mesh names
-    // is never opened.
+    // is never opened; `callback`, when given, is asked for a texture by name.
+    // `objectId`, when given, is the name of the mesh to load.
     RMRESULT Load(void* source, void* objectId, D3DRMLOADOPTIONS options,
                   D3DRMLOADTEXTURECALLBACK callback, void* argument);
     RMRESULT SetQuality(D3DRMRENDERQUALITY quality);
@@ -138,6 +208,14 @@ class IDirect3DRMMeshBuilder : public IDirect3DRMVisual {
     RMRESULT SetMaterial(IDirect3DRMMaterial* material);
     RMRESULT SetColorRGB(D3DVALUE red, D3DVALUE green, D3DVALUE blue);
     RMRESULT CreateMesh(IDirect3DRMMesh** out);
+    uint32_t GetVertexCount() const;
+    uint32_t GetFaceCount() const;
+
+  private:
+    friend class IDirect3DRM;
+    IDirect3DRMMeshBuilder();
+    ~IDirect3DRMMeshBuilder() override;
+    std::unique_ptr<rmcore::Geometry> geometry;
 };
 
 class IDirect3DRMFrame : public IDirect3DRMVisual {
@@ -150,8 +228,35 @@ class IDirect3DRMFrame : public IDirect3DRMVisual {
     // (x, y, z) given in `reference`'s coordinates.
     RMRESULT SetRotation(IDirect3DRMFrame* reference, D3DVALUE x, D3DVALUE y, D3DVALUE z,
                          D3DVALUE theta);
+    // The spin as axis and angle in `reference`'s coordinates.
+    RMRESULT GetRotation(IDirect3DRMFrame* reference, D3DVECTOR* axis, D3DVALUE* theta);
+    // Where this frame's +z (`direction`) and +y (`up`) point in `reference`.
+    RMRESULT GetOrientation(IDirect3DRMFrame* reference, D3DVECTOR* direction, D3DVECTOR* up);
     // Advances this frame and all below it by `delta` time steps.
     RMRESULT Move(D3DVALUE delta);
+    IDirect3DRMFrame* GetParent() const { return parent; }
+
+  private:
+    friend class IDirect3DRM;
+    friend class rmcore::Renderer;
+    IDirect3DRMFrame() = default;
+    ~IDirect3DRMFrame() override;
+    // Point and direction conversions between this frame and the root above it.
+    void ToWorld(const double local[3], double world[3]) const;
+    void FromWorld(const double world[3], double local[3]) const;
+    void DirectionToWorld(const double local[3], double world[3]) const;
+    void DirectionFromWorld(const double world[3], double local[3]) const;
+    void MoveTree(double delta);
+
+    IDirect3DRMFrame* parent = nullptr; // not held: the parent holds us
+    std::vector<IDirect3DRMFrame*> children;
+    std::vector<IDirect3DRMVisual*> visuals;
+    std::vector<IDirect3DRMLight*> lights;
+    // Placement in the parent's coordinates: p_parent = R(orientation) p + position.
+    double position[3] = {0.0, 0.0, 0.0};
+    double orientation[4] = {1.0, 0.0, 0.0, 0.0}; // unit quaternion w, x, y, z
+    double axis[3] = {0.0, 0.0, 1.0};             // in the parent's coordinates
+    double theta = 0.0;
 };
 
 class IDirect3DRMDevice : public IDirect3DRMObject {
@@ -160,14 +265,56 @@ class IDirect3DRMDevice : public IDirect3DRMObject {
     uint32_t GetHeight();
     // Finishes the rendered picture into the device's surface.
     RMRESULT Update();
+
+    struct Rect {
+        uint32_t x, y, width, height;
+    };
+
+  private:
+    friend class IDirect3DRM;
+    friend class IDirect3DRMViewport;
+    friend class rmcore::Renderer;
+    IDirect3DRMDevice() = default;
+    ~IDirect3DRMDevice() override;
+    void MarkChanged(const Rect& rect);
+    void MarkDrawn(const Rect& rect);
+
+    RMRenderTarget* target = nullptr;
+    bool ownsTarget = false;
+    uint32_t width = 0, height = 0;
+    uint32_t masks[3] = {0, 0, 0};
+    // The picture is composed here, already in the target's pixel layout,
+    // and copied out by Update; depth holds 1/z, 0 meaning nothing drawn.
+    std::vector<uint16_t> colour;
+    std::vector<float> depth;
+    std::vector<Rect> changed; // areas to copy out at the next Update
+    // Bounds of what was drawn since it was last cleared; beyond them the
+    // buffers already hold 0.
+    Rect drawn = {0, 0, 0, 0};
 };
 
 class IDirect3DRMViewport : public IDirect3DRMObject {
   public:
     RMRESULT SetBack(D3DVALUE distance);
+    RMRESULT SetFront(D3DVALUE distance);
+    // Half the smaller of the viewport's sides, measured on the front plane.
+    RMRESULT SetField(D3DVALUE field);
+    D3DVALUE GetBack() const { return back; }
+    D3DVALUE GetFront() const { return front; }
+    D3DVALUE GetField() const { return field; }
     // Every pixel of the viewport becomes 0, and the depth buffer is reset.
     RMRESULT Clear();
     RMRESULT Render(IDirect3DRMFrame* scene);
+
+  private:
+    friend class IDirect3DRM;
+    friend class rmcore::Renderer;
+    IDirect3DRMViewport() = default;
+    ~IDirect3DRMViewport() override;
+    IDirect3DRMDevice* device = nullptr;
+    IDirect3DRMFrame* camera = nullptr;
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    float front = 1.0f, back = 100.0f, field = 0.5f;
 };
 
 class IDirect3DRM : public IDirect3DRMObject {
@@ -180,7 +327,8 @@ class IDirect3DRM : public IDirect3DRMObject {
     RMRESULT CreateViewport(IDirect3DRMDevice* device, IDirect3DRMFrame* camera, uint32_t x,
                             uint32_t y, uint32_t width, uint32_t height, IDirect3DRMViewport** out);
 
-    // Portable forms, used by native tests and by the Windows adapter.
+    // Portable forms, used by native tests and by the Windows adapter. The
+    // device does not own `target`, which must outlive it.
     RMRESULT CreateDeviceFromTarget(RMRenderTarget* target, IDirect3DRMDevice** out);
     RMRESULT CreateTextureFromPixels(const RMPixels& picture, IDirect3DRMTexture** out);
 
@@ -188,4 +336,11 @@ class IDirect3DRM : public IDirect3DRMObject {
     RMRESULT CreateDeviceFromSurface(_GUID* driver, IDirectDraw* ddraw, IDirectDrawSurface* surface,
                                      IDirect3DRMDevice** out);
     RMRESULT CreateTextureFromSurface(IDirectDrawSurface* surface, IDirect3DRMTexture** out);
+
+  private:
+    friend RMRESULT Direct3DRMCreate(IDirect3DRM** out);
+    friend class rmcore::Renderer;
+    IDirect3DRM() = default;
+    ~IDirect3DRM() override = default;
+    RMRESULT CreateDevice(RMRenderTarget* target, bool owns, IDirect3DRMDevice** out);
 };

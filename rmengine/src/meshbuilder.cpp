@@ -1,0 +1,260 @@
+// Mesh builders, the meshes they make, and textures.
+#include "internal.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+namespace rmcore {
+
+static void ReleaseStyleList(std::vector<FaceStyle>& styles) {
+    for (FaceStyle& style : styles) {
+        if (style.material)
+            style.material->Release();
+        if (style.texture)
+            style.texture->Release();
+    }
+    styles.clear();
+}
+
+void Geometry::ReleaseStyles() {
+    ReleaseStyleList(styles);
+}
+
+Geometry::~Geometry() {
+    ReleaseStyles();
+}
+
+MeshData::~MeshData() {
+    ReleaseStyleList(styles);
+}
+
+IDirect3DRMMaterial* Renderer::NewMaterial(float power) {
+    return new (std::nothrow) IDirect3DRMMaterial(power);
+}
+
+} // namespace rmcore
+
+using rmcore::Geometry;
+using rmcore::MeshData;
+using rmcore::Vec3;
+
+IDirect3DRMMeshBuilder::IDirect3DRMMeshBuilder() : geometry(new Geometry) {}
+
+IDirect3DRMMeshBuilder::~IDirect3DRMMeshBuilder() = default;
+
+RMRESULT IDirect3DRMMeshBuilder::Load(void* source, void* objectId, D3DRMLOADOPTIONS options,
+                                      D3DRMLOADTEXTURECALLBACK callback, void* argument) {
+    if (!source)
+        return D3DRMERR_BADVALUE;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (options == D3DRMLOAD_FROMMEMORY) {
+        const auto* memory = static_cast<const D3DRMLOADMEMORY*>(source);
+        data = static_cast<const uint8_t*>(memory->lpMemory);
+        size = memory->dSize;
+    } else if (options == D3DRMLOAD_FROMRESOURCE) {
+        if (!rmcore::FindProgramResource(*static_cast<const D3DRMLOADRESOURCE*>(source), &data,
+                                         &size))
+            return D3DRMERR_NOTFOUND;
+    } else {
+        return D3DRMERR_BADVALUE;
+    }
+    return rmcore::ReadXFile(data, size, static_cast<const char*>(objectId), geometry.get(),
+                             callback, argument);
+}
+
+RMRESULT IDirect3DRMMeshBuilder::SetQuality(D3DRMRENDERQUALITY quality) {
+    geometry->quality = quality;
+    return D3DRM_OK;
+}
+
+// Texture, material and colour apply to every face the builder has now.
+RMRESULT IDirect3DRMMeshBuilder::SetTexture(IDirect3DRMTexture* texture) {
+    for (rmcore::FaceStyle& style : geometry->styles) {
+        if (texture)
+            texture->AddRef();
+        if (style.texture)
+            style.texture->Release();
+        style.texture = texture;
+    }
+    return D3DRM_OK;
+}
+
+RMRESULT IDirect3DRMMeshBuilder::SetMaterial(IDirect3DRMMaterial* material) {
+    for (rmcore::FaceStyle& style : geometry->styles) {
+        if (material)
+            material->AddRef();
+        if (style.material)
+            style.material->Release();
+        style.material = material;
+    }
+    return D3DRM_OK;
+}
+
+RMRESULT IDirect3DRMMeshBuilder::SetColorRGB(D3DVALUE red, D3DVALUE green, D3DVALUE blue) {
+    if (!(red >= 0.0f && red <= 1.0f && green >= 0.0f && green <= 1.0f && blue >= 0.0f &&
+          blue <= 1.0f))
+        return D3DRMERR_BADVALUE;
+    for (rmcore::FaceStyle& style : geometry->styles) {
+        style.colour[0] = red;
+        style.colour[1] = green;
+        style.colour[2] = blue;
+    }
+    return D3DRM_OK;
+}
+
+uint32_t IDirect3DRMMeshBuilder::GetVertexCount() const {
+    return uint32_t(geometry->positions.size());
+}
+
+uint32_t IDirect3DRMMeshBuilder::GetFaceCount() const {
+    return uint32_t(geometry->faceStarts.size() - 1);
+}
+
+// A texture repeats every unit, so whole units may be added to coordinates.
+// Shifted up by 64 and bounded below 64 on either side, they stay positive
+// (the rasterizer floors by truncation) and keep fine steps in a float.
+static float BoundUv(float value) {
+    return std::min(63.0f, std::max(-63.0f, value)) + 64.0f;
+}
+
+RMRESULT IDirect3DRMMeshBuilder::CreateMesh(IDirect3DRMMesh** out) {
+    if (!out)
+        return D3DRMERR_BADVALUE;
+    std::unique_ptr<MeshData> mesh(new (std::nothrow) MeshData);
+    if (!mesh)
+        return D3DRMERR_FAILED;
+    const Geometry& g = *geometry;
+    mesh->positions = g.positions;
+    mesh->uvs.assign(g.positions.size() * 2, 64.0f);
+    if (!g.uvs.empty())
+        std::transform(g.uvs.begin(), g.uvs.end(), mesh->uvs.begin(), BoundUv);
+    mesh->quality = g.quality;
+    for (size_t f = 0; f + 1 < g.faceStarts.size(); ++f) {
+        uint32_t first = g.faceStarts[f], end = g.faceStarts[f + 1];
+        // Newell's normal: the plane of the whole polygon, robust for slivers.
+        Vec3 normal;
+        for (uint32_t c = first; c < end; ++c) {
+            Vec3 a = g.positions[g.corners[c]];
+            Vec3 b = g.positions[g.corners[c + 1 < end ? c + 1 : first]];
+            normal.x += (a.y - b.y) * (a.z + b.z);
+            normal.y += (a.z - b.z) * (a.x + b.x);
+            normal.z += (a.x - b.x) * (a.y + b.y);
+        }
+        // The normals the file gives shade the face when it has them; the
+        // corners' normals of a flat face agree, so their mean is the face's.
+        if (!g.cornerNormals.empty()) {
+            Vec3 sum;
+            for (uint32_t c = first; c < end; ++c)
+                sum = sum + g.normals[g.cornerNormals[c]];
+            if (rmcore::Length(sum) > 0.0f)
+                normal = sum;
+        }
+        normal = rmcore::Normalize(normal);
+        for (uint32_t c = first + 1; c + 1 < end; ++c)
+            mesh->triangles.push_back(
+                {{g.corners[first], g.corners[c], g.corners[c + 1]}, normal, g.faceStyles[f]});
+    }
+    mesh->styles = g.styles;
+    for (rmcore::FaceStyle& style : mesh->styles) {
+        if (style.material)
+            style.material->AddRef();
+        if (style.texture)
+            style.texture->AddRef();
+    }
+    auto* result = new (std::nothrow) IDirect3DRMMesh(std::move(mesh));
+    if (!result)
+        return D3DRMERR_FAILED;
+    *out = result;
+    return D3DRM_OK;
+}
+
+IDirect3DRMMesh::IDirect3DRMMesh(std::unique_ptr<MeshData> data) : data(std::move(data)) {}
+
+IDirect3DRMMesh::~IDirect3DRMMesh() = default;
+
+uint32_t IDirect3DRMMesh::GetFaceCount() const {
+    return uint32_t(data->triangles.size());
+}
+
+static uint32_t Expand(uint32_t value, rmcore::Channel channel) {
+    uint32_t v = (value >> channel.shift) & ((1u << channel.bits) - 1u);
+    if (channel.bits >= 8)
+        return v >> (channel.bits - 8);
+    // Repeat the top bits below so that full intensity stays full.
+    uint32_t out = 0;
+    for (int shift = 8 - int(channel.bits); shift > -int(channel.bits); shift -= int(channel.bits))
+        out |= shift >= 0 ? v << shift : v >> -shift;
+    return out & 255u;
+}
+
+RMRESULT IDirect3DRM::CreateTextureFromPixels(const RMPixels& picture, IDirect3DRMTexture** out) {
+    if (!out || !picture.pixels || picture.width == 0 || picture.height == 0 ||
+        picture.width > 4096 || picture.height > 4096)
+        return D3DRMERR_BADVALUE;
+    rmcore::Channel channels[3] = {rmcore::ChannelOf(picture.redMask),
+                                   rmcore::ChannelOf(picture.greenMask),
+                                   rmcore::ChannelOf(picture.blueMask)};
+    for (const rmcore::Channel& channel : channels)
+        if (channel.bits == 0 || channel.shift + channel.bits > 16)
+            return D3DRMERR_BADVALUE;
+    auto* texture = new (std::nothrow) IDirect3DRMTexture();
+    if (!texture)
+        return D3DRMERR_FAILED;
+    texture->width = picture.width;
+    texture->height = picture.height;
+    texture->picture.resize(size_t(picture.width) * picture.height);
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        const auto* row = reinterpret_cast<const uint8_t*>(picture.pixels) +
+                          std::ptrdiff_t(y) * picture.pitch;
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            uint32_t pixel = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+            texture->picture[size_t(y) * picture.width + x] =
+                Expand(pixel, channels[0]) << 16 | Expand(pixel, channels[1]) << 8 |
+                Expand(pixel, channels[2]);
+        }
+    }
+    texture->texels = texture->picture;
+    texture->MakeBlocks();
+    *out = texture;
+    return D3DRM_OK;
+}
+
+static size_t CountColours(const std::vector<uint32_t>& texels, size_t limit) {
+    std::unordered_set<uint32_t> seen;
+    for (uint32_t texel : texels) {
+        seen.insert(texel);
+        if (seen.size() > limit)
+            break;
+    }
+    return seen.size();
+}
+
+void IDirect3DRMTexture::MakeBlocks() {
+    blocks.clear();
+    if ((width & (width - 1)) || (height & (height - 1)) || width < 4 || height < 4)
+        return;
+    blocks.resize(texels.size());
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            blocks[((y >> 2) * (width >> 2) + (x >> 2)) * 16 + (y & 3) * 4 + (x & 3)] =
+                texels[size_t(y) * width + x];
+}
+
+RMRESULT IDirect3DRMTexture::SetColors(uint32_t colours) {
+    if (colours == 0)
+        return D3DRMERR_BADVALUE;
+    // One fewer bit in all three channels at a time keeps the reduction even
+    // across the picture; a picture within the limit stays as it is.
+    for (uint32_t dropped = 0;; ++dropped) {
+        uint32_t keep = (0xFFu << dropped) & 0xFFu;
+        uint32_t mask = keep << 16 | keep << 8 | keep;
+        for (size_t i = 0; i < picture.size(); ++i)
+            texels[i] = picture[i] & mask;
+        if (CountColours(texels, colours) <= colours) {
+            MakeBlocks();
+            return D3DRM_OK;
+        }
+    }
+}

@@ -1,0 +1,284 @@
+// Rendering of small test scenes, checked by pixel.
+#include "engine_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace enginetest;
+
+namespace {
+
+constexpr uint32_t kWidth = 640, kHeight = 480;
+// A square of side 2 at depth 10 covers 96 x 96 pixels: 480 pixels per unit
+// at depth 1 with the default front plane and field.
+constexpr uint32_t kLeft = 272, kTop = 192, kRight = 368, kBottom = 288;
+
+bool Inside(uint32_t x, uint32_t y, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
+    return x >= left && x < right && y >= top && y < bottom;
+}
+
+void AddAmbient(Stage& stage, float level) {
+    IDirect3DRMLight* light = nullptr;
+    ASSERT_GE(stage.rm->CreateLightRGB(D3DRMLIGHT_AMBIENT, level, level, level, &light), 0);
+    stage.scene->AddLight(light);
+    light->Release();
+}
+
+TEST(Render, SquareCoversExactlyItsScreenRectangleAndNothingElse) {
+    for (bool layout555 : {false, true}) {
+        BufferTarget target(kWidth, kHeight, layout555, 0x5A5A);
+        Stage stage(&target);
+        AddAmbient(stage, 1.0f);
+        stage.AddMesh(Quad(0, 0, 10, 2));
+        stage.Draw();
+        uint16_t white = layout555 ? 0x7FFF : 0xFFFF;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                ASSERT_EQ(target.At(x, y), Inside(x, y, kLeft, kTop, kRight, kBottom) ? white : 0)
+                    << "pixel " << x << "," << y << (layout555 ? " in 555" : " in 565");
+    }
+}
+
+TEST(Render, NothingOutsideTheViewportIsTouched) {
+    BufferTarget target(kWidth, kHeight, false, 0x5A5A);
+    Stage stage(&target);
+    IDirect3DRMViewport* small = nullptr;
+    ASSERT_GE(stage.rm->CreateViewport(stage.device, stage.camera, 100, 50, 200, 150, &small), 0);
+    AddAmbient(stage, 1.0f);
+    stage.AddMesh(Quad(0, 0, 2, 40)); // far larger than the view
+    small->Clear();
+    small->Render(stage.scene);
+    stage.device->Update();
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            ASSERT_EQ(target.At(x, y), Inside(x, y, 100, 50, 300, 200) ? 0xFFFF : 0x5A5A)
+                << "pixel " << x << "," << y;
+    small->Release();
+}
+
+TEST(Render, ClearLeavesEveryPixelZeroAndForgetsThePreviousPicture) {
+    BufferTarget target(kWidth, kHeight, false, 0x1234);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    IDirect3DRMFrame* frame = stage.AddMesh(Quad(0, 0, 10, 2));
+    stage.Draw();
+    frame->SetPosition(stage.scene, 30, 0, 0); // out of view
+    stage.Draw();
+    for (uint16_t pixel : target.pixels)
+        ASSERT_EQ(pixel, 0);
+}
+
+TEST(Render, CoveredBlackBecomesTheDarkestOpaquePixel) {
+    for (bool layout555 : {false, true}) {
+        BufferTarget target(kWidth, kHeight, layout555);
+        Stage stage(&target);
+        AddAmbient(stage, 1.0f);
+        IDirect3DRMTexture* black = MakeTexture(stage.rm, 4, 4, [](uint32_t, uint32_t) { return 0; });
+        stage.AddMesh(Quad(0, 0, 10, 2), black); // black texture
+        black->Release();
+        stage.Draw();
+        EXPECT_EQ(target.At(320, 240), 1);
+        EXPECT_EQ(target.At(kLeft - 1, 240), 0);
+    }
+    BufferTarget unlit(kWidth, kHeight);
+    Stage stage(&unlit); // no light at all: the face comes out black
+    stage.AddMesh(Quad(0, 0, 10, 2));
+    stage.Draw();
+    EXPECT_EQ(unlit.At(320, 240), 1);
+}
+
+TEST(Render, NearerSquareWinsWhicheverIsDrawnFirst) {
+    std::vector<uint16_t> pictures[2];
+    for (int order = 0; order < 2; ++order) {
+        BufferTarget target(kWidth, kHeight);
+        Stage stage(&target);
+        AddAmbient(stage, 1.0f);
+        MeshSpec nearSquare = Quad(0.5f, 0, 10, 2), farSquare = Quad(-0.5f, 0, 12, 2);
+        if (order == 0) {
+            stage.AddMesh(nearSquare, nullptr, nullptr, 1.0f);
+            stage.AddMesh(farSquare, nullptr, nullptr, 0.5f);
+        } else {
+            stage.AddMesh(farSquare, nullptr, nullptr, 0.5f);
+            stage.AddMesh(nearSquare, nullptr, nullptr, 1.0f);
+        }
+        stage.Draw();
+        // Where both cover, the near white one shows; left of it, the far grey one.
+        EXPECT_EQ(target.At(300, 240), 0xFFFF) << "order " << order;
+        EXPECT_NE(target.At(262, 240), 0xFFFF) << "order " << order;
+        EXPECT_NE(target.At(262, 240), 0) << "order " << order;
+        pictures[order] = target.pixels;
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST(Render, TextureRunsUToTheRightAndVDownwards) {
+    BufferTarget target(kWidth, kHeight);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    // Quadrants: red top left, green top right, blue bottom left, white bottom right.
+    IDirect3DRMTexture* texture = MakeTexture(stage.rm, 8, 8, [](uint32_t x, uint32_t y) {
+        static const uint16_t quadrants[2][2] = {{0xF800, 0x07E0}, {0x001F, 0xFFFF}};
+        return quadrants[y / 4][x / 4];
+    });
+    stage.AddMesh(Quad(0, 0, 10, 2), texture);
+    texture->Release();
+    stage.Draw();
+    EXPECT_EQ(target.At(kLeft + 10, kTop + 10), 0xF800);
+    EXPECT_EQ(target.At(kRight - 10, kTop + 10), 0x07E0);
+    EXPECT_EQ(target.At(kLeft + 10, kBottom - 10), 0x001F);
+    EXPECT_EQ(target.At(kRight - 10, kBottom - 10), 0xFFFF);
+}
+
+TEST(Render, TextureFollowsPerspectiveOnARecedingSquare) {
+    BufferTarget target(kWidth, kHeight);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    // Left half red, right half green; the square runs from depth 4 to 16.
+    IDirect3DRMTexture* texture = MakeTexture(
+        stage.rm, 16, 16, [](uint32_t x, uint32_t) { return uint16_t(x < 8 ? 0xF800 : 0x07E0); });
+    MeshSpec spec;
+    spec.positions = {-2, 1, 4, 2, 1, 16, 2, -1, 16, -2, -1, 4};
+    spec.faces = {{0, 1, 2, 3}};
+    spec.uvs = {0, 0, 1, 0, 1, 1, 0, 1};
+    stage.AddMesh(spec, texture);
+    texture->Release();
+    stage.Draw();
+    // The texture's middle lies at (0, 0, 10): on screen at x = 320, where an
+    // affine mapping would put it at the screen middle of the square instead.
+    const uint32_t row = 240;
+    uint32_t firstGreen = 0;
+    for (uint32_t x = 0; x < kWidth && !firstGreen; ++x)
+        if (target.At(x, row) == 0x07E0)
+            firstGreen = x;
+    EXPECT_NEAR(double(firstGreen), 320.0, 1.0);
+    EXPECT_EQ(target.At(firstGreen - 2, row), 0xF800);
+}
+
+struct LightCase {
+    const char* name;
+    float lightX, lightZ; // place of the parallel point light
+    float power;
+    float expected; // intensity of the face
+};
+
+TEST(Render, FlatLightingOfAFaceTowardsAndAwayFromTheLight) {
+    // Emissive 0.1, face grey 0.8, ambient 0.2, light 0.5, highlights 0.2.
+    // Towards: 0.1 + 0.8 (0.2 + 0.5) + 0.5 * 0.2 = 0.76. Away: 0.1 + 0.8 * 0.2.
+    // At 60 degrees: cosine 0.5, half-vector cosine 0.866, to the power given.
+    const LightCase cases[] = {
+        {"towards", 0, 0, 4, 0.76f},
+        {"away", 0, 20, 4, 0.26f},
+        {"sixty degrees, power 4", 10 * 0.8660254f, 10 - 10 * 0.5f, 4, 0.51625f},
+        {"sixty degrees, power 16", 10 * 0.8660254f, 10 - 10 * 0.5f, 16, 0.4700f},
+    };
+    for (const LightCase& c : cases) {
+        BufferTarget target(kWidth, kHeight);
+        Stage stage(&target);
+        AddAmbient(stage, 0.2f);
+        IDirect3DRMLight* light = nullptr;
+        IDirect3DRMFrame* lightFrame = nullptr;
+        stage.rm->CreateLightRGB(D3DRMLIGHT_PARALLELPOINT, 0.5f, 0.5f, 0.5f, &light);
+        stage.rm->CreateFrame(stage.scene, &lightFrame);
+        lightFrame->SetPosition(stage.scene, c.lightX, 0, c.lightZ);
+        lightFrame->AddLight(light);
+        IDirect3DRMMaterial* material = nullptr;
+        stage.rm->CreateMaterial(c.power, &material);
+        material->SetEmissive(0.1f, 0.1f, 0.1f);
+        material->SetSpecular(0.2f, 0.2f, 0.2f);
+        // The mesh's frame sits at the square's centre: rays run from the light to it.
+        IDirect3DRMFrame* frame = stage.AddMesh(Quad(0, 0, 0, 2), nullptr, material, 0.8f);
+        frame->SetPosition(stage.scene, 0, 0, 10);
+        stage.Draw();
+        int rgb[3];
+        target.Rgb(320, 240, rgb);
+        EXPECT_NEAR(rgb[0] / 255.0, c.expected, 1.0 / 31) << c.name;
+        EXPECT_NEAR(rgb[1] / 255.0, c.expected, 1.0 / 63) << c.name;
+        EXPECT_NEAR(rgb[2] / 255.0, c.expected, 1.0 / 31) << c.name;
+        light->Release();
+        lightFrame->Release();
+        material->Release();
+    }
+}
+
+TEST(Render, BackPlaneCutsFarGeometry) {
+    BufferTarget target(kWidth, kHeight);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    // A floor at y = -1 running from depth 2 to 100.
+    MeshSpec floor;
+    floor.positions = {-1, -1, 100, 1, -1, 100, 1, -1, 2, -1, -1, 2};
+    floor.faces = {{0, 1, 2, 3}};
+    stage.AddMesh(floor);
+    stage.viewport->SetBack(40.0f);
+    stage.Draw();
+    // Depth z shows on row 240 + 480 / z: the cut at 40 lies on row 252.
+    for (uint32_t row = 236; row < 300; ++row) {
+        double centre = row + 0.5 - 240.0; // 480 / z
+        bool covered = centre > 480.0 / 40.0 && centre < 480.0 / 2.0;
+        if (std::fabs(centre - 12.0) < 1.0)
+            continue; // the cut itself
+        EXPECT_EQ(target.At(320, row) != 0, covered) << "row " << row;
+    }
+    stage.viewport->SetBack(200.0f);
+    stage.Draw();
+    EXPECT_NE(target.At(320, 246), 0); // depth 80 shows again
+}
+
+TEST(Render, GeometryThroughTheFrontPlaneIsClipped) {
+    BufferTarget target(kWidth, kHeight);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    // A floor from behind the camera to depth 20.
+    MeshSpec floor;
+    floor.positions = {-1, -1, 20, 1, -1, 20, 1, -1, -5, -1, -1, -5};
+    floor.faces = {{0, 1, 2, 3}};
+    stage.AddMesh(floor);
+    stage.Draw();
+    // Rows from depth 20 (row 264) to the bottom are covered; above them nothing.
+    for (uint32_t row = 0; row < kHeight; ++row) {
+        if (row != 264) {
+            EXPECT_EQ(target.At(320, row) != 0, row > 264) << "row " << row;
+        }
+    }
+}
+
+TEST(Render, TriangulatedSquareHasNoCracks) {
+    BufferTarget target(kWidth, kHeight);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    // A 2x2 square of many small triangles whose inner corners sit off the grid.
+    MeshSpec grid;
+    const int n = 9;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            bool inner = i > 0 && i < n && j > 0 && j < n;
+            float jitter = inner ? 0.37f * std::sin(float(i * 7 + j * 13)) / n : 0.0f;
+            grid.positions.insert(grid.positions.end(),
+                                  {-1 + 2.0f * i / n + jitter, 1 - 2.0f * j / n - jitter, 10});
+        }
+    for (uint32_t j = 0; j < n; ++j)
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+            grid.faces.push_back({a, b, c});
+            grid.faces.push_back({a, c, d});
+        }
+    stage.AddMesh(grid);
+    stage.Draw();
+    for (uint32_t y = kTop; y < kBottom; ++y)
+        for (uint32_t x = kLeft; x < kRight; ++x)
+            ASSERT_EQ(target.At(x, y), 0xFFFF) << "crack at " << x << "," << y;
+}
+
+TEST(Render, CameraMoveShowsAtTheNextRender) {
+    BufferTarget target(kWidth, kHeight);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    stage.AddMesh(Quad(0, 0, 10, 2));
+    stage.camera->SetPosition(stage.scene, 0, 0, -10); // twice as far: 48 pixels wide
+    stage.Draw();
+    EXPECT_EQ(target.At(320 - 24, 240), 0xFFFF);
+    EXPECT_EQ(target.At(320 - 25, 240), 0);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// InitScene, RenderScene and ReleaseScene on the real display objects: the
+// engine's device bound to renderSurface through DirectDraw's Lock.
+#include "display/display.h"
+#include "resources/resource.h"
+#include "scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class SceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "SceneTestWindow";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(WS_EX_TOPMOST, "SceneTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 640, 480, NULL, NULL, wc.hInstance, NULL);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(InitDisplay(window), 1);
+    }
+    void TearDown() override {
+        ReleaseScene();
+        ReleaseDisplay();
+        if (window)
+            DestroyWindow(window);
+    }
+
+    // Pixels of renderSurface that are not 0, and whether any pixel of its
+    // outermost rows and columns is.
+    void Survey(int* covered, bool* borderCovered) {
+        *covered = 0;
+        *borderCovered = false;
+        DDSURFACEDESC desc = {};
+        desc.dwSize = sizeof desc;
+        ASSERT_EQ(renderSurface->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DD_OK);
+        for (DWORD y = 0; y < desc.dwHeight; ++y) {
+            auto row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc.lpSurface) +
+                                                         y * desc.lPitch);
+            for (DWORD x = 0; x < desc.dwWidth; ++x) {
+                if (!row[x])
+                    continue;
+                ++*covered;
+                if (x == 0 || y == 0 || x + 1 == desc.dwWidth || y + 1 == desc.dwHeight)
+                    *borderCovered = true;
+            }
+        }
+        renderSurface->Unlock(desc.lpSurface);
+    }
+
+    HWND window = NULL;
+};
+
+TEST_F(SceneTest, InitSceneMakesEveryObjectAndRendersIntoTheSurface) {
+    ASSERT_TRUE(InitScene());
+    EXPECT_TRUE(sceneReady);
+    ASSERT_NE(rm, nullptr);
+    ASSERT_NE(rmDevice, nullptr);
+    ASSERT_NE(rmViewport, nullptr);
+    ASSERT_NE(sceneFrame, nullptr);
+    ASSERT_NE(cameraFrame, nullptr);
+    EXPECT_EQ(rmDevice->GetWidth(), 640u);
+    EXPECT_EQ(rmDevice->GetHeight(), 480u);
+    EXPECT_FLOAT_EQ(rmViewport->GetBack(), 5000.0f);
+
+    ASSERT_TRUE(RenderScene());
+    int nearCovered = 0;
+    bool border = false;
+    Survey(&nearCovered, &border);
+    EXPECT_GT(nearCovered, 20000); // the emblem, close up
+    EXPECT_LT(nearCovered, 640 * 480);
+
+    // The camera's move shows at the next render: far away, the emblem is small.
+    cameraFrame->SetPosition(sceneFrame, 0.0f, 1.0f, -153.0f);
+    ASSERT_TRUE(RenderScene());
+    int farCovered = 0;
+    Survey(&farCovered, &border);
+    EXPECT_GT(farCovered, 0);
+    EXPECT_LT(farCovered, nearCovered / 20);
+    EXPECT_FALSE(border); // everything around it is 0: the black key
+
+    ReleaseScene();
+    EXPECT_FALSE(sceneReady);
+    EXPECT_EQ(rm, nullptr);
+    EXPECT_EQ(rmDevice, nullptr);
+    EXPECT_EQ(rmViewport, nullptr);
+    EXPECT_EQ(sceneFrame, nullptr);
+    EXPECT_EQ(cameraFrame, nullptr);
+    ReleaseScene(); // a second time does nothing
+    EXPECT_EQ(rm, nullptr);
+}
+
+TEST_F(SceneTest, DeviceFailureLeavesTheEngineObjectForReleaseScene) {
+    IDirectDrawSurface* saved = renderSurface;
+    renderSurface = nullptr; // no surface: the device cannot be made
+    EXPECT_FALSE(InitScene());
+    renderSurface = saved;
+    EXPECT_FALSE(sceneReady);
+    EXPECT_NE(rm, nullptr);
+    EXPECT_EQ(rmDevice, nullptr);
+    EXPECT_EQ(rmViewport, nullptr);
+    EXPECT_EQ(sceneFrame, nullptr);
+    EXPECT_EQ(cameraFrame, nullptr);
+    ReleaseScene();
+    EXPECT_EQ(rm, nullptr);
+}
+
+TEST_F(SceneTest, MeshResourceTypeMatchesWithoutRegardToCase) {
+    IDirect3DRM* engine = nullptr;
+    IDirect3DRMMeshBuilder* builder = nullptr;
+    ASSERT_GE(Direct3DRMCreate(&engine), 0);
+    ASSERT_GE(engine->CreateMeshBuilder(&builder), 0);
+    const struct {
+        const char* type;
+        bool found;
+    } cases[] = {{"xfile", true}, {"XFILE", true}, {"XFile", true}, {"WAVE", false}};
+    for (const auto& c : cases) {
+        D3DRMLOADRESOURCE where = {nullptr, MAKEINTRESOURCEA(IDR_EMBLEM_MESH), c.type};
+        RMRESULT result = builder->Load(&where, nullptr, D3DRMLOAD_FROMRESOURCE, nullptr, nullptr);
+        EXPECT_EQ(result >= 0, c.found) << c.type;
+    }
+    EXPECT_GT(builder->GetFaceCount(), 100u);
+    builder->Release();
+    engine->Release();
+}
+
+} // namespace
