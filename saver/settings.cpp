@@ -1,11 +1,88 @@
+// The sound switch in kelto_scr.dat, in the Windows directory, and the options
+// dialog that shows the credits and changes the switch.
 #include "settings.h"
 
+#include "resources/resource.h"
+#include "saver.h"
+
+#include <cstdio>
+
+namespace {
+
+const char kSettingsFileName[] = "kelto_scr.dat";
+const size_t kSettingsFileSize = 4;
+
+// Wide, so that the text does not depend on the system's code page.
+const wchar_t kAboutText[] = L"KELTO Screensaver V1.7\n"
+                             L"by Moorlicht Software\n"
+                             L"\n"
+                             L"Idea and pictures: Jana Moor\n"
+                             L"Code: Tobias Licht\n"
+                             L"Sounds: Moorlicht studio\n"
+                             L"Thanks to all who tested it!\n"
+                             L"\n"
+                             L"www.moorlicht-software.example";
+
+// The file is named bare, so both operations work in the Windows directory,
+// and it stays the current directory afterwards.
+void EnterWindowsDirectory() {
+    char directory[MAX_PATH] = "";
+    GetWindowsDirectoryA(directory, MAX_PATH);
+    SetCurrentDirectoryA(directory);
+}
+
+} // namespace
+
+// LoadSettings - byte 0 of the file, if there is one, becomes the switch.
 BOOL LoadSettings() {
+    EnterWindowsDirectory();
+    FILE* file = std::fopen(kSettingsFileName, "rb");
+    if (file) {
+        unsigned char bytes[kSettingsFileSize];
+        if (std::fread(bytes, 1, kSettingsFileSize, file) >= 1)
+            soundEnabled = bytes[0];
+        std::fclose(file);
+    }
     return TRUE;
 }
+
+// SaveSettings - the switch in byte 0, three zero bytes after it.
 BOOL SaveSettings() {
+    EnterWindowsDirectory();
+    FILE* file = std::fopen(kSettingsFileName, "wb");
+    if (file) {
+        const unsigned char bytes[kSettingsFileSize] = {soundEnabled, 0, 0, 0};
+        std::fwrite(bytes, 1, kSettingsFileSize, file);
+        std::fclose(file);
+    }
     return TRUE;
 }
-INT_PTR CALLBACK OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) {
+
+// OptionsDlgProc - only the control identifier of a command counts, so the
+// radio buttons' focus notifications set and store the switch as clicks do.
+INT_PTR CALLBACK OptionsDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SetDlgItemTextW(hDlg, IDC_ABOUT_TEXT, kAboutText);
+        int checked = soundEnabled ? IDC_SOUND_ON : IDC_SOUND_OFF;
+        CheckRadioButton(hDlg, checked, checked, checked);
+        return TRUE;
+    }
+    if (message != WM_COMMAND)
+        return FALSE;
+    switch (LOWORD(wParam)) {
+    case IDC_SOUND_ON:
+        soundEnabled = 1;
+        SaveSettings();
+        return FALSE;
+    case IDC_SOUND_OFF:
+        soundEnabled = 0;
+        SaveSettings();
+        return FALSE;
+    case IDOK:
+    case IDCANCEL:
+        SaveSettings();
+        EndDialog(hDlg, LOWORD(wParam));
+        return TRUE;
+    }
     return FALSE;
 }

@@ -1,0 +1,199 @@
+"""The options dialog of the real kelto.scr under Wine, driven by real clicks
+and keys, with the settings file in the prefix's Windows directory; and the
+sound switch honoured by the full-screen saver at its next start."""
+
+import os
+import time
+import unittest
+
+import winetest
+from pulse import PulseSink, level_db, use_wine_pulse
+from winebox import WineBox
+
+ON, OFF, OK = 1002, 1003, 1
+LABEL = -1
+ABOUT = 1001
+
+
+def settings_path(box):
+    return os.path.join(box.windows_dir(), "kelto_scr.dat")
+
+
+def put_settings(box, data):
+    path = settings_path(box)
+    if os.path.exists(path):
+        os.remove(path)
+    if data is not None:
+        with open(path, "wb") as file:
+            file.write(bytes(data))
+
+
+def settings(box):
+    path = settings_path(box)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as file:
+        return file.read()
+
+
+class Dialog:
+    """What dialog_probe reports: rectangles in desktop coordinates, check
+    state, focus and text of each control."""
+
+    def __init__(self, text):
+        self.controls = {}
+        for line in text.splitlines():
+            parts = line.split(" ", 8)
+            if parts[0] == "dialog":
+                self.rect = tuple(int(v) for v in parts[1:5])
+            elif parts[0] == "control" and len(parts) >= 8:
+                self.controls[int(parts[1])] = {
+                    "rect": tuple(int(v) for v in parts[2:6]),
+                    "checked": int(parts[6]), "focus": parts[7] == "1",
+                    "text": parts[8].replace("\\n", "\n") if len(parts) > 8 else ""}
+
+    def centre(self, control):
+        left, top, right, bottom = self.controls[control]["rect"]
+        return (left + right) // 2, (top + bottom) // 2
+
+
+class OptionsDialogTest(unittest.TestCase):
+    def setUp(self):
+        self.box = WineBox(winetest.paths.build).__enter__()
+        self.addCleanup(self.box.__exit__, None, None, None)
+        self.scr = winetest.paths.windows_file("saver/kelto.scr")
+        self.probe = winetest.paths.windows_file("tests/windows/settings/dialog_probe.exe")
+
+    def probe_dialog(self):
+        run = self.box.start(self.probe, ["show"])
+        if run.wait(60) != 0:
+            return None
+        return Dialog(run.output())
+
+    def open_dialog(self, data, args=("/c",)):
+        put_settings(self.box, data)
+        self.box.move(320, 240)
+        self.saver = self.box.start(self.scr, list(args))
+        return self.box.wait_for(self.probe_dialog, 60)
+
+    def wait_settings(self, expected):
+        try:
+            self.box.wait_for(lambda: settings(self.box) == expected, 10)
+        except TimeoutError:
+            self.fail(f"settings file {settings(self.box)!r}, expected {expected!r}")
+
+    def close_with(self, key):
+        self.box.key(key)
+        self.assertEqual(self.saver.wait(30), 0)
+
+    def test_opens_with_the_matching_button_and_escape_stores_the_switch(self):
+        cases = [("no file", None, ON, b"\x01\x00\x00\x00"),
+                 ("off", b"\x00\x00\x00\x00", OFF, b"\x00\x00\x00\x00"),
+                 ("seven kept", b"\x07\x00\x00\x00", ON, b"\x07\x00\x00\x00"),
+                 ("one byte", b"\x00", OFF, b"\x00\x00\x00\x00"),
+                 ("empty", b"", ON, b"\x01\x00\x00\x00")]
+        for name, data, checked, after in cases:
+            with self.subTest(name):
+                dialog = self.open_dialog(data)
+                other = OFF if checked == ON else ON
+                self.assertEqual(dialog.controls[checked]["checked"], 1)
+                self.assertEqual(dialog.controls[other]["checked"], 0)
+                self.assertTrue(dialog.controls[OK]["focus"])
+                self.assertEqual(settings(self.box), None if data is None else data,
+                                 "opening wrote the file")
+                self.close_with("Escape")
+                self.assertEqual(settings(self.box), after)
+
+    def test_dialog_accepts_every_options_key(self):
+        for key in ("/c", "-c", "/a", "-a", "/c:0", "-c 0"):
+            with self.subTest(key):
+                dialog = self.open_dialog(None, args=key.split(" "))
+                self.assertIn(OK, dialog.controls)
+                self.close_with("Return")
+
+    def test_clicking_off_writes_at_once_and_escape_keeps_it(self):
+        dialog = self.open_dialog(b"\x01\x00\x00\x00")
+        self.box.click(*dialog.centre(OFF))
+        self.wait_settings(b"\x00\x00\x00\x00")
+        self.assertEqual(self.probe_dialog().controls[OFF]["checked"], 1)
+        self.close_with("Escape")
+        self.assertEqual(settings(self.box), b"\x00\x00\x00\x00")
+
+    def test_clicking_on_then_ok_stores_on(self):
+        dialog = self.open_dialog(b"\x00")
+        self.box.click(*dialog.centre(ON))
+        self.wait_settings(b"\x01\x00\x00\x00")
+        self.box.click(*dialog.centre(OK))
+        self.assertEqual(self.saver.wait(30), 0)
+        self.assertEqual(settings(self.box), b"\x01\x00\x00\x00")
+
+    def test_focus_onto_a_radio_button_writes_its_value(self):
+        self.open_dialog(b"\x07\x00\x00\x00")
+        self.assertEqual(self.box.run(self.probe, ["focus", str(OFF)]), 0)
+        self.wait_settings(b"\x00\x00\x00\x00")
+        dialog = self.probe_dialog()
+        self.assertEqual(dialog.controls[ON]["checked"], 1, "focus alone checks nothing")
+        self.assertTrue(dialog.controls[OFF]["focus"])
+        # OFF loses the focus (off, written), ON gains it (on, written).
+        self.assertEqual(self.box.run(self.probe, ["focus", str(ON)]), 0)
+        self.wait_settings(b"\x01\x00\x00\x00")
+        self.close_with("Escape")
+        self.assertEqual(settings(self.box), b"\x01\x00\x00\x00")
+
+    def test_screenshot_shows_every_text_inside_its_control(self):
+        dialog = self.open_dialog(None)
+        self.assertEqual(dialog.controls[LABEL]["text"], "Sound / Ger\u00e4usche")
+        self.assertEqual(dialog.controls[ON]["text"], "ON / AN")
+        self.assertEqual(dialog.controls[OFF]["text"], "OFF / AUS")
+        self.assertEqual(dialog.controls[OK]["text"], "OK")
+        self.assertTrue(dialog.controls[ABOUT]["text"].startswith("KELTO Screensaver V1.7\n"))
+        time.sleep(0.5)
+        shot = self.box.screenshot()
+        left, top, right, bottom = dialog.rect
+        picture = shot.crop(left, top, right - left, bottom - top)
+        picture.save(os.path.join(winetest.paths.build, "options_dialog.png"))
+        background = picture.pixel(picture.width // 2, picture.height - 6)
+
+        def inside(x, y, margin):
+            return any(l - margin <= x + left < r + margin and t - margin <= y + top < b + margin
+                       for l, t, r, b in (c["rect"] for c in dialog.controls.values()))
+
+        # The frame is a few pixels wide; everything between it and the controls
+        # is plain background, so no text reaches outside its control.
+        frame = 4
+        stray = [(x, y) for y in range(frame, picture.height - frame)
+                 for x in range(frame, picture.width - frame)
+                 if not inside(x, y, 1) and picture.pixel(x, y) != background]
+        self.assertEqual(stray[:10], [])
+        for control in (OK, LABEL, ON, OFF, ABOUT):
+            with self.subTest(control=control):
+                l, t, r, b = dialog.controls[control]["rect"]
+                dark = [(x, y) for y in range(t + 2, b - 2) for x in range(l + 2, r - 2)
+                        if sum(shot.pixel(x, y)) < 200]
+                self.assertTrue(dark, "no text drawn")
+        self.close_with("Escape")
+
+
+class SwitchHonouredBySaver(unittest.TestCase):
+    def test_saver_is_silent_with_byte_0_off_and_plays_with_on(self):
+        scr = winetest.paths.windows_file("saver/kelto.scr")
+        with WineBox(winetest.paths.build) as box, PulseSink() as pulse:
+            use_wine_pulse(box)
+            for data, plays in ((b"\x00\x00\x00\x00", False), (b"\x01\x00\x00\x00", True)):
+                with self.subTest(plays=plays):
+                    put_settings(box, data)
+                    saver = box.start(scr, ["/s"], env=pulse.client_env())
+                    box.wait_for(lambda: len(box.screenshot().colours()) > 50, 30)
+                    samples = pulse.record(4, rate=4000)
+                    box.key("space")
+                    self.assertEqual(saver.wait(30), 0)
+                    level = level_db(samples)
+                    if plays:
+                        self.assertGreater(level, -30)
+                    else:
+                        self.assertLess(level, -80)
+                    self.assertEqual(settings(box), data, "the saver wrote the file")
+
+
+if __name__ == "__main__":
+    winetest.main()
