@@ -1,0 +1,69 @@
+// Texts of the setup program. Kept as wide strings so that umlauts and "ß"
+// show whatever the system's ANSI code page is.
+#include "texts.h"
+
+#include "setup.h"
+
+const SetupTexts germanSetupTexts = {
+    L"Beenden",
+    L"Installieren",
+    L"Haftungsausschluß",
+    L"Information",
+    L"Installation erfolgreich",
+    L"Fertig",
+    L"Zurück",
+    L"Dieses Programm ist Freeware und darf weitergegeben werden, solange dies kostenlos "
+    L"geschieht.\n"
+    L"Für Schäden, die durch seine Benutzung entstehen, wird keine Haftung übernommen.\n"
+    L"Die Benutzung erfolgt auf eigene Gefahr.\n"
+    L"Die Rechte an jedem Beitrag liegen bei seinem Urheber.",
+    L"Information\n"
+    L"-----------------\n"
+    L"Der Bildschirmschoner muss im Windows-Verzeichnis liegen, damit er benutzt werden kann. "
+    L"Das Setup-Programm sollte dieses Verzeichnis selbst finden und bietet es als Vorgabe an. "
+    L"Andernfalls kann der Bildschirmschoner in ein beliebiges anderes Verzeichnis installiert "
+    L"und von Hand ins Windows-Verzeichnis verschoben werden.\n"
+    L"\n"
+    L"[FAQ]\n"
+    L"Q:In der Vorschau bewegt sich nichts.\n"
+    L"A:Die Vorschau zeigt nur ein Standbild des Bildschirmschoners.\n"
+    L"Q:Ich höre keinen Ton oder möchte keinen hören.\n"
+    L"A:Der Ton wird in den Optionen des Bildschirmschoners ein- und ausgeschaltet.",
+    L"KELTO Setup",
+    L"Das Verzeichnis wurde nicht gefunden.",
+    L"Die Installationsdaten fehlen in diesem Setup-Programm.",
+    L"Die Datei kelto.scr konnte nicht geschrieben werden.",
+};
+
+const SetupTexts englishSetupTexts = {
+    L"Exit",
+    L"Install",
+    L"Disclaimer",
+    L"Information",
+    L"Installation successful",
+    L"Ready",
+    L"Back",
+    L"This program is freeware and may be passed on as long as this is free of charge.\n"
+    L"No liability is taken for any damage caused by its use.\n"
+    L"USE IT AT YOUR OWN RISK.\n"
+    L"The rights in each contribution belong to its author.",
+    L"Information\n"
+    L"-----------------\n"
+    L"The screensaver has to be in the Windows directory to be used. The setup program should "
+    L"find that directory by itself and offers it as the default. Otherwise the screensaver can "
+    L"be installed into any other directory and moved into the Windows directory by hand.\n"
+    L"\n"
+    L"[FAQ]\n"
+    L"Q:Nothing moves in the preview.\n"
+    L"A:The preview shows only a still picture of the screensaver.\n"
+    L"Q:I hear no sound, or I want none.\n"
+    L"A:The sound is switched on and off in the screensaver's options.",
+    L"KELTO Setup",
+    L"The directory was not found.",
+    L"The installation data is missing from this setup program.",
+    L"The file kelto.scr could not be written.",
+};
+
+const SetupTexts& CurrentTexts() {
+    return germanTexts ? germanSetupTexts : englishSetupTexts;
+}

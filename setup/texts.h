@@ -1,0 +1,24 @@
+// Every text the setup program sets at run time, in German and English.
+#pragma once
+
+struct SetupTexts {
+    const wchar_t* exitButton;
+    const wchar_t* installButton;
+    const wchar_t* disclaimerButton;
+    const wchar_t* infoButton;
+    const wchar_t* resultText;
+    const wchar_t* resultButton;
+    const wchar_t* backButton;
+    const wchar_t* disclaimerPage;
+    const wchar_t* infoPage;
+    const wchar_t* failureCaption;
+    const wchar_t* directoryMissing;
+    const wchar_t* payloadMissing;
+    const wchar_t* writeFailed;
+};
+
+extern const SetupTexts germanSetupTexts;
+extern const SetupTexts englishSetupTexts;
+
+// The table of the language the user chose last (germanTexts).
+const SetupTexts& CurrentTexts();

@@ -1,0 +1,97 @@
+"""Drives the setup program under Wine: starts it, reads its dialogs through the
+setup_probe helper, clicks their controls and types into them with xdotool."""
+
+import json
+import os
+
+import winetest
+
+KEY_NAMES = {"/": "slash", "\\": "backslash", ":": "colon", ".": "period", "-": "minus",
+             "_": "underscore", " ": "space"}
+
+
+class Dialog:
+    """One top-level window as the probe saw it; controls by id."""
+
+    def __init__(self, record):
+        self.record = record
+        self.title = record["text"]
+        self.rect = record["rect"]
+        self.owner_class = record["owner_class"]
+        self.controls = {c["id"]: c for c in record["children"]}
+
+    def text(self, control_id):
+        return self.controls[control_id]["text"]
+
+    def texts(self, control_ids):
+        return [self.text(i) for i in control_ids]
+
+
+class SetupSession:
+    def __init__(self, box, cwd):
+        self.box = box
+        self.cwd = cwd
+        self.process = box.start(winetest.paths.windows_file("setup/installer.exe"), cwd=cwd)
+        self.metrics = {}
+
+    def snapshot(self):
+        """The visible dialog windows, topmost first."""
+        probe = winetest.paths.windows_file("tests/windows/setup/setup_probe.exe")
+        helper = self.box.start(probe, ["#32770"])
+        if helper.wait(30) != 0:
+            raise RuntimeError("setup_probe failed: " + helper.output())
+        dialogs = []
+        for line in helper.output().splitlines():
+            line = line.strip()
+            if not line.startswith("{"):
+                continue
+            record = json.loads(line)
+            if "children" in record:
+                if record["visible"]:
+                    dialogs.append(Dialog(record))
+            else:
+                self.metrics = record
+        return dialogs
+
+    def wait_for_dialog(self, predicate, timeout=20):
+        """The first visible dialog for which predicate holds, once it appears."""
+        def found():
+            return next((d for d in self.snapshot() if predicate(d)), None)
+        return self.box.wait_for(found, timeout, interval=0.3)
+
+    def setup_dialog(self, timeout=20):
+        return self.wait_for_dialog(lambda d: d.title.startswith("KELTO Screensaver V1.7 Setup"),
+                                    timeout)
+
+    def dialog_with_control(self, control_id, timeout=20):
+        """A caption-less dialog (result or page) holding the control."""
+        return self.wait_for_dialog(lambda d: d.title == "" and control_id in d.controls, timeout)
+
+    def has_dialog_with_control(self, control_id):
+        return any(d.title == "" and control_id in d.controls for d in self.snapshot())
+
+    def click(self, dialog, control_id):
+        left, top, right, bottom = dialog.controls[control_id]["rect"]
+        self.box.click((left + right) // 2, (top + bottom) // 2)
+
+    def click_close_box(self, dialog):
+        left, top, right, _ = dialog.rect
+        frame, caption, button = (self.metrics[k] for k in ("frame", "caption", "caption_button"))
+        self.box.click(right - frame - button // 2 - 1, top + frame + caption // 2)
+
+    def replace_path(self, dialog, text):
+        """Clicks into the path field, empties it and types the text."""
+        self.click(dialog, 1010)
+        self.box.key("End")
+        self.box.key("shift+Home")
+        self.box.key("BackSpace")
+        for ch in text:
+            self.box.key(KEY_NAMES.get(ch, ch))
+
+    def wait(self, timeout=20):
+        return self.process.wait(timeout)
+
+
+def windows_path(linux_path):
+    """The same folder as the Wine programs name it, through drive Z:."""
+    return "Z:" + os.path.abspath(linux_path).replace("/", "\\")
