@@ -120,7 +120,10 @@ HRESULT CopyBitmapToSurface(LPDIRECTDRAWSURFACE surface, HBITMAP bitmap, int src
         srcWidth = info.bmWidth;
     if (srcHeight == 0)
         srcHeight = info.bmHeight;
+    // Cleared first: a failed GetSurfaceDesc then stretches onto nothing
+    // instead of a size read from the stack.
     DDSURFACEDESC desc;
+    ZeroMemory(&desc, sizeof desc);
     desc.dwSize = sizeof desc;
     desc.dwFlags = DDSD_HEIGHT | DDSD_WIDTH;
     surface->GetSurfaceDesc(&desc);

@@ -10,17 +10,14 @@ from winebox import DESKTOP_SIZE, WineBox
 
 SAVER_TITLE = "KELTO Screensaver V1.7"
 
-# Where later features draw over the corridor picture, as inclusive rectangles
-# (x0, y0, x1, y1). The flames fill their bowls' rectangle; the emblem, nearest
-# to the camera, spans nearly the whole height and about 590 pixels of width
-# around the centre.
+# Where the flames and the emblem draw over the corridor picture, as inclusive
+# rectangles (x0, y0, x1, y1). The flames fill their bowls' rectangle; the
+# emblem, nearest to the camera, spans nearly the whole height and about 590
+# pixels of width around the centre. Everything outside shows the bare picture.
 DRAWN_AREAS = {
     "flames": (149, 127, 479, 276),
     "emblem": (25, 0, 614, 479),
 }
-# Features that draw nothing yet: their areas must still show the bare picture.
-# Take a feature out of this list when it starts drawing.
-NOT_YET_DRAWN = ["flames", "emblem"]
 
 # A desktop larger than the saver's mode, so that the switch to 640x480 and
 # the way back show in the desktop window's size.
@@ -66,24 +63,14 @@ class Picture(unittest.TestCase):
 
     def test_frame_outside_drawn_areas_is_the_corridor_picture(self):
         found = differences(self.shot(), self.expected, masks=list(DRAWN_AREAS.values()))
-        self.assertEqual(found, [], "\n" + describe_differences(found))
-
-    def test_areas_of_features_not_drawing_yet_show_the_picture(self):
-        shot = self.shot()
-        for name in NOT_YET_DRAWN:
-            x0, y0, x1, y1 = DRAWN_AREAS[name]
-            with self.subTest(area=name):
-                width, height = x1 - x0 + 1, y1 - y0 + 1
-                found = differences(shot.crop(x0, y0, width, height),
-                                    self.expected.crop(x0, y0, width, height))
-                self.assertEqual(found, [], "\n" + describe_differences(found))
+        self.assertFalse(found, "\n" + describe_differences(found))
 
     def test_picture_stays_while_frames_are_flipped(self):
         first = self.shot()
         time.sleep(0.5)
         second = self.shot()
         found = differences(second, first, masks=list(DRAWN_AREAS.values()))
-        self.assertEqual(found, [], "\n" + describe_differences(found))
+        self.assertFalse(found, "\n" + describe_differences(found))
         self.assertIsNone(self.saver.wait(0), "the saver ended by itself")
 
 

@@ -1,5 +1,5 @@
-"""The run modes of kelto.scr that end at once: options (until its dialog
-exists) and the command lines that select them."""
+"""Options mode of kelto.scr from the outside: every options command line
+runs the modal dialog instead of the saver and takes no display mode."""
 
 import unittest
 
@@ -8,15 +8,20 @@ from winebox import DESKTOP_SIZE, WineBox
 
 
 class OptionsMode(unittest.TestCase):
-    def test_options_command_lines_end_at_once_with_code_0(self):
+    def test_options_command_lines_run_the_dialog_not_the_saver(self):
         with WineBox(winetest.paths.build) as box:
             box.set_virtual_desktop(DESKTOP_SIZE)
-            for args in (["/c"], ["/c:5678"], ["-c", "5678"], ["/a"], ["-a"]):
+            # Without an owner: a number naming no window makes the dialog fail.
+            for args in (["/c"], ["-c"], ["/a"], ["-a"]):
                 with self.subTest(command_line=" ".join(args)):
                     saver = box.start(winetest.paths.windows_file("saver/kelto.scr"), args)
-                    self.assertEqual(saver.wait(20), 0)
-                    self.assertFalse(box.window_shown("KELTO Screensaver V1.7"))
-                    self.assertEqual(box.desktop_geometry()[2:], DESKTOP_SIZE)
+                    try:
+                        # Still running after a while: the modal dialog is open.
+                        self.assertIsNone(saver.wait(3))
+                        self.assertFalse(box.window_shown("KELTO Screensaver V1.7"))
+                        self.assertEqual(box.desktop_geometry()[2:], DESKTOP_SIZE)
+                    finally:
+                        saver.kill()
 
 
 if __name__ == "__main__":

@@ -61,6 +61,8 @@ class OptionsDialogTest(unittest.TestCase):
     def setUp(self):
         self.box = WineBox(winetest.paths.build).__enter__()
         self.addCleanup(self.box.__exit__, None, None, None)
+        # The prefix is shared: leave no switch behind for the next test.
+        self.addCleanup(put_settings, self.box, None)
         self.scr = winetest.paths.windows_file("saver/kelto.scr")
         self.probe = winetest.paths.windows_file("tests/windows/settings/dialog_probe.exe")
 
@@ -179,6 +181,7 @@ class SwitchHonouredBySaver(unittest.TestCase):
         scr = winetest.paths.windows_file("saver/kelto.scr")
         with WineBox(winetest.paths.build) as box, PulseSink() as pulse:
             use_wine_pulse(box)
+            self.addCleanup(put_settings, box, None)
             for data, plays in ((b"\x00\x00\x00\x00", False), (b"\x01\x00\x00\x00", True)):
                 with self.subTest(plays=plays):
                     put_settings(box, data)

@@ -15,6 +15,9 @@ from winebox import WineBox
 
 UK_FLAG, GERMAN_FLAG = 1012, 1011
 BUTTON_FRAME = 3  # default push button: outline and 3D edge
+# Wine without its own fonts in the prefix draws the dialogs with a taller
+# fallback face whose accents may touch the 3D edge of an 11-unit button.
+BUTTON_FRAME_VERTICAL = 2
 
 
 def is_ink(rgb):
@@ -84,14 +87,16 @@ class ScreensTest(unittest.TestCase):
             if control["style"] & 0xF == 0xE:  # a picture
                 continue
             left, top, right, bottom = control["rect"]
-            inset = BUTTON_FRAME if control["class"] == "Button" else 0
-            inner = (left + inset, top + inset, right - inset, bottom - inset)
+            button = control["class"] == "Button"
+            across = BUTTON_FRAME if button else 0
+            down = BUTTON_FRAME_VERTICAL if button else 0
+            inner = (left + across, top + down, right - across, bottom - down)
             found, bands = ink_box(shot, *inner)
             with self.subTest(screen=name, control=control_id, text=text):
                 self.assertIsNotNone(found, "no text drawn")
                 # Clipped text reaches the edge of the area it is drawn in;
                 # left-aligned static text starts at its left edge by design.
-                if control["class"] == "Button":
+                if button:
                     self.assertGreater(found[0], inner[0])
                     self.assertGreater(found[1], inner[1])
                 self.assertLess(found[2], inner[2] - 1)
@@ -125,9 +130,10 @@ class ScreensTest(unittest.TestCase):
             self.check_texts(shot, dialog, name, skip=(focus,))
             self.check_pictures(shot, dialog)
             # The focus rectangle of a button runs along its edge; take the
-            # focused button again once the focus has moved on.
-            self.box.key("Tab")
-            shot = self.shoot(name + "_tab")
+            # focused button again once the focus is in the path field.
+            self.session.click(dialog, 1010)
+            self.box.move(5, 5)
+            shot = self.shoot(name + "_path")
             self.check_texts(shot, self.session.setup_dialog(), name,
                              skip=[i for i in dialog.controls if i != focus])
 
@@ -140,7 +146,6 @@ class ScreensTest(unittest.TestCase):
                 self.box.move(5, 5)
                 name = f"{page}_{language}"
                 self.check_texts(self.shoot(name), dialog, name, skip=(1015,))
-                self.box.key("Tab")  # the page's only tab stop keeps the focus
                 self.session.click(dialog, 1015)
                 self.box.wait_for(lambda: not self.session.has_dialog_with_control(1017), 10)
         for flag, language in ((GERMAN_FLAG, "de"), (UK_FLAG, "en")):
