@@ -2,6 +2,7 @@
 // two lights and material, and the camera's starting place, built once into
 // the empty scene that InitScene made.
 #include "display/display.h"
+#include "emblem_scene.h"
 #include "resources/resource.h"
 #include "scene.h"
 
@@ -50,14 +51,18 @@ bool MakeEmblemObjects(EmblemBuild& b, IDirect3DRM* rm, IDirect3DRMFrame* sceneF
     return rm->CreateMeshBuilder(&b.emblemBuilder) >= 0 &&
            b.emblemBuilder->Load(&mesh, nullptr, D3DRMLOAD_FROMRESOURCE, nullptr, nullptr) >= 0 &&
            rm->CreateFrame(sceneFrame, &b.emblemFrame) >= 0 &&
-           cameraFrame->SetPosition(sceneFrame, 0.0f, 1.0f, -12.0f) >= 0 &&
+           cameraFrame->SetPosition(sceneFrame, kCameraStart.x, kCameraStart.y, kCameraStart.z) >=
+               0 &&
            rm->CreateFrame(sceneFrame, &b.lightFrame) >= 0 &&
-           b.lightFrame->SetPosition(sceneFrame, 0.0f, 0.0f, -10.0f) >= 0 &&
-           rm->CreateLightRGB(D3DRMLIGHT_PARALLELPOINT, 0.6f, 0.6f, 0.6f, &b.emblemLight) >= 0 &&
+           b.lightFrame->SetPosition(sceneFrame, kEmblemLightPosition.x, kEmblemLightPosition.y,
+                                     kEmblemLightPosition.z) >= 0 &&
+           rm->CreateLightRGB(D3DRMLIGHT_PARALLELPOINT, kEmblemLightLevel, kEmblemLightLevel,
+                              kEmblemLightLevel, &b.emblemLight) >= 0 &&
            b.lightFrame->AddLight(b.emblemLight) >= 0 &&
-           rm->CreateLightRGB(D3DRMLIGHT_AMBIENT, 0.7f, 0.7f, 0.7f, &b.ambientLight) >= 0 &&
+           rm->CreateLightRGB(D3DRMLIGHT_AMBIENT, kAmbientLightLevel, kAmbientLightLevel,
+                              kAmbientLightLevel, &b.ambientLight) >= 0 &&
            sceneFrame->AddLight(b.ambientLight) >= 0 &&
-           rm->CreateMaterial(5.0f, &b.emblemMaterial) >= 0;
+           rm->CreateMaterial(kEmblemMaterialPower, &b.emblemMaterial) >= 0;
 }
 
 // Texture from picture 109. A missing picture leaves the emblem untextured.
@@ -69,19 +74,19 @@ void MakeEmblemTexture(IDirect3DRM* rm) {
         emblemTexture = nullptr;
         return;
     }
-    emblemTexture->SetColors(256);
+    emblemTexture->SetColors(kEmblemTextureColours);
 }
 
 // The looks and the visible mesh. Results are not tested: what one call
 // leaves unmade, the calls that need it skip.
 void DressEmblem(EmblemBuild& b, IDirect3DRM* rm) {
-    b.emblemMaterial->SetEmissive(0.3f, 0.3f, 0.3f);
+    b.emblemMaterial->SetEmissive(kEmblemEmissiveLevel, kEmblemEmissiveLevel, kEmblemEmissiveLevel);
     MakeEmblemTexture(rm);
     b.emblemBuilder->SetQuality(D3DRMRENDER_FLAT);
     if (emblemTexture)
         b.emblemBuilder->SetTexture(emblemTexture);
     b.emblemBuilder->SetMaterial(b.emblemMaterial);
-    b.emblemBuilder->SetColorRGB(0.8f, 0.8f, 0.8f);
+    b.emblemBuilder->SetColorRGB(kEmblemFaceLevel, kEmblemFaceLevel, kEmblemFaceLevel);
     if (b.emblemBuilder->CreateMesh(&b.emblemMesh) < 0)
         b.emblemMesh = nullptr;
     if (b.emblemMesh)
@@ -103,7 +108,8 @@ bool BuildEmblemScene(IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame,
         return false;
     }
     DressEmblem(b, rm);
-    if (b.emblemFrame->SetRotation(sceneFrame, 1.0f, -0.5f, 0.5f, 0.07f) < 0) {
+    if (b.emblemFrame->SetRotation(sceneFrame, kEmblemSpinAxis.x, kEmblemSpinAxis.y,
+                                   kEmblemSpinAxis.z, kEmblemSpinAngle) < 0) {
         GiveBackBuild(b);
         ReleaseEmblemScene();
         return false;

@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include "display/display.h"
+#include "emblem_scene.h"
 
 IDirect3DRM* rm = nullptr;
 IDirect3DRMDevice* rmDevice = nullptr;
@@ -8,8 +9,6 @@ IDirect3DRMViewport* rmViewport = nullptr;
 IDirect3DRMFrame* sceneFrame = nullptr;
 IDirect3DRMFrame* cameraFrame = nullptr;
 bool sceneReady = false;
-
-static const D3DVALUE kBackPlane = 5000.0f;
 
 static void ReleaseDevice() {
     sceneReady = false;

@@ -1,12 +1,17 @@
 // The preview picture: a still of the saver as it looks running. The corridor
 // picture as the 16-bit display shows it, the torch fire's own simulation and
-// drawing after its first seconds, then a filtered reduction to 160x120.
+// drawing after its first seconds, the emblem rendered by our engine from the
+// saver's own scene and copied over with black as the transparent colour,
+// then a filtered reduction to 160x120.
 #include "bmp.h"
 #include "corridor.h"
+#include "emblem_scene.h"
 #include "fire.h"
+#include "rmengine/rm.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,10 @@ namespace {
 
 constexpr int kPreviewWidth = 160, kPreviewHeight = 120;
 constexpr int kFireFrames = 60; // about two seconds at 35 ms a frame
+// The emblem as the saver shows it at frame 8, early in its pull back: large
+// enough for its name to read in the small picture, between the front flames,
+// and turned a little from face-on so that its relief shows.
+constexpr int kEmblemFrames = 8;
 
 std::vector<uint16_t> ShowOnDisplay(const RgbImage& picture) {
     std::vector<uint16_t> frame(picture.pixels.size());
@@ -34,6 +43,137 @@ void BurnFire(std::vector<uint16_t>* frame) {
         StepFire(static_cast<signed char>(channel));
         DrawFireChannel(channel, target);
     }
+}
+
+// A 640x480 565 picture in memory as the device's target, cleared as the
+// saver's render surface is.
+class FrameTarget : public RMRenderTarget {
+  public:
+    bool Lock(RMPixels* out) override {
+        *out = {pixels.data(), kCorridorWidth * 2, kCorridorWidth, kCorridorHeight, 0xF800, 0x07E0,
+                0x001F};
+        return true;
+    }
+    void Unlock() override {}
+    std::vector<uint16_t> pixels = std::vector<uint16_t>(size_t(kCorridorWidth) * kCorridorHeight);
+};
+
+// Everything the still is made of, given back at its end; the device's
+// target outlives it.
+struct EmblemStill {
+    IDirect3DRM* rm = nullptr;
+    IDirect3DRMDevice* device = nullptr;
+    IDirect3DRMFrame* sceneFrame = nullptr;
+    IDirect3DRMFrame* cameraFrame = nullptr;
+    IDirect3DRMViewport* viewport = nullptr;
+    IDirect3DRMMeshBuilder* builder = nullptr;
+    IDirect3DRMTexture* texture = nullptr;
+    IDirect3DRMMaterial* material = nullptr;
+    IDirect3DRMMesh* mesh = nullptr;
+    IDirect3DRMFrame* emblemFrame = nullptr;
+    IDirect3DRMFrame* lightFrame = nullptr;
+    IDirect3DRMLight* emblemLight = nullptr;
+    IDirect3DRMLight* ambientLight = nullptr;
+    ~EmblemStill() {
+        for (IDirect3DRMObject* object : std::initializer_list<IDirect3DRMObject*>{
+                 ambientLight, emblemLight, lightFrame, emblemFrame, mesh, material, texture,
+                 builder, viewport, cameraFrame, sceneFrame, device, rm})
+            if (object)
+                object->Release();
+    }
+};
+
+// The emblem's picture as a GDI copy puts it on a 565 surface.
+bool MakeEmblemTexture(const std::string& dir, EmblemStill& still) {
+    std::vector<uint8_t> file;
+    RgbImage picture;
+    if (!ReadFileBytes(dir + "/emblem.bmp", &file) || !DecodeBmp(file, &picture))
+        return false;
+    std::vector<uint16_t> pixels(picture.pixels.size());
+    std::transform(picture.pixels.begin(), picture.pixels.end(), pixels.begin(), To565);
+    const RMPixels surface{pixels.data(),
+                           picture.width * 2,
+                           uint32_t(picture.width),
+                           uint32_t(picture.height),
+                           0xF800,
+                           0x07E0,
+                           0x001F};
+    return still.rm->CreateTextureFromPixels(surface, &still.texture) >= 0 &&
+           still.texture->SetColors(kEmblemTextureColours) >= 0;
+}
+
+// The engine, the device, the root and camera frames and the viewport, as
+// InitScene makes them.
+bool MakeStage(FrameTarget* target, EmblemStill& still) {
+    IDirect3DRM*& rm = still.rm;
+    return Direct3DRMCreate(&rm) >= 0 && rm->CreateDeviceFromTarget(target, &still.device) >= 0 &&
+           rm->CreateFrame(nullptr, &still.sceneFrame) >= 0 &&
+           rm->CreateFrame(still.sceneFrame, &still.cameraFrame) >= 0 &&
+           rm->CreateViewport(still.device, still.cameraFrame, 0, 0, still.device->GetWidth(),
+                              still.device->GetHeight(), &still.viewport) >= 0 &&
+           still.viewport->SetBack(kBackPlane) >= 0;
+}
+
+// The emblem, its lights, material, texture and spin, as BuildEmblemScene
+// makes them; the camera's start is the first frame's.
+bool MakeEmblem(const std::string& dir, EmblemStill& still) {
+    std::vector<uint8_t> mesh;
+    if (!ReadFileBytes(dir + "/emblem.x", &mesh))
+        return false;
+    D3DRMLOADMEMORY memory{mesh.data(), uint32_t(mesh.size())};
+    IDirect3DRM* rm = still.rm;
+    return rm->CreateMeshBuilder(&still.builder) >= 0 &&
+           still.builder->Load(&memory, nullptr, D3DRMLOAD_FROMMEMORY, nullptr, nullptr) >= 0 &&
+           rm->CreateFrame(still.sceneFrame, &still.emblemFrame) >= 0 &&
+           rm->CreateFrame(still.sceneFrame, &still.lightFrame) >= 0 &&
+           still.lightFrame->SetPosition(still.sceneFrame, kEmblemLightPosition.x,
+                                         kEmblemLightPosition.y, kEmblemLightPosition.z) >= 0 &&
+           rm->CreateLightRGB(D3DRMLIGHT_PARALLELPOINT, kEmblemLightLevel, kEmblemLightLevel,
+                              kEmblemLightLevel, &still.emblemLight) >= 0 &&
+           still.lightFrame->AddLight(still.emblemLight) >= 0 &&
+           rm->CreateLightRGB(D3DRMLIGHT_AMBIENT, kAmbientLightLevel, kAmbientLightLevel,
+                              kAmbientLightLevel, &still.ambientLight) >= 0 &&
+           still.sceneFrame->AddLight(still.ambientLight) >= 0 &&
+           rm->CreateMaterial(kEmblemMaterialPower, &still.material) >= 0 &&
+           still.material->SetEmissive(kEmblemEmissiveLevel, kEmblemEmissiveLevel,
+                                       kEmblemEmissiveLevel) >= 0 &&
+           MakeEmblemTexture(dir, still) && still.builder->SetQuality(D3DRMRENDER_FLAT) >= 0 &&
+           still.builder->SetTexture(still.texture) >= 0 &&
+           still.builder->SetMaterial(still.material) >= 0 &&
+           still.builder->SetColorRGB(kEmblemFaceLevel, kEmblemFaceLevel, kEmblemFaceLevel) >= 0 &&
+           still.builder->CreateMesh(&still.mesh) >= 0 &&
+           still.emblemFrame->AddVisual(still.mesh) >= 0 &&
+           still.emblemFrame->SetRotation(still.sceneFrame, kEmblemSpinAxis.x, kEmblemSpinAxis.y,
+                                          kEmblemSpinAxis.z, kEmblemSpinAngle) >= 0;
+}
+
+// The saver's frames up to kEmblemFrames: each moves the scene one step and
+// renders it, with the camera one unit further back than the frame before.
+bool RenderStill(EmblemStill& still) {
+    for (int n = 1; n <= kEmblemFrames; ++n) {
+        const float depth = kCameraStart.z - float(n - 1);
+        if (still.cameraFrame->SetPosition(still.sceneFrame, kCameraStart.x, kCameraStart.y,
+                                           depth) < 0 ||
+            still.sceneFrame->Move(1.0f) < 0)
+            return false;
+    }
+    return still.viewport->Clear() >= 0 && still.viewport->Render(still.sceneFrame) >= 0 &&
+           still.device->Update() >= 0;
+}
+
+// The rendered emblem over the frame, black being the transparent colour of
+// the saver's keyed copy.
+bool ShowEmblem(const std::string& dir, std::vector<uint16_t>* frame) {
+    FrameTarget target;
+    {
+        EmblemStill still;
+        if (!MakeStage(&target, still) || !MakeEmblem(dir, still) || !RenderStill(still))
+            return false;
+    }
+    for (size_t i = 0; i < frame->size(); ++i)
+        if (target.pixels[i] != 0)
+            (*frame)[i] = target.pixels[i];
+    return true;
 }
 
 // Reduction by four with a tent filter twice as wide as a box, so that the
@@ -82,6 +222,10 @@ int main(int argc, char** argv) {
     }
     std::vector<uint16_t> frame = ShowOnDisplay(corridor);
     BurnFire(&frame);
+    if (!ShowEmblem(dir, &frame)) {
+        std::fprintf(stderr, "%s: cannot render the emblem from %s\n", argv[0], dir.c_str());
+        return 1;
+    }
     const IndexedImage preview = QuantizeFor565(Reduce(frame), {});
     return WriteFileBytes(dir + "/preview.bmp", EncodeBmp8(preview)) ? 0 : 1;
 }
