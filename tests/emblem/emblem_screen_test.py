@@ -116,9 +116,12 @@ class EmblemOnScreen(unittest.TestCase):
         for index, look in enumerate(self.looks):
             with self.subTest(shot=index):
                 self.assertIsNotNone(look.box)
+                # The camera sits 1 unit above the turning point, which the
+                # near camera shows 40 px below the middle; the emblem's own
+                # middle circles 1.2 units around that point as it spins.
                 x, y = look.centre()
                 self.assertAlmostEqual(x, 320, delta=48)
-                self.assertAlmostEqual(y, 240, delta=60)
+                self.assertAlmostEqual(y, 260, delta=75)
 
     def test_emblem_is_large_when_near_and_small_when_far(self):
         # About 12 units across, seen from 12 and from 153 units away.
