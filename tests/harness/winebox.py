@@ -35,6 +35,7 @@ from images import Image
 DESKTOP_SIZE = (640, 480)
 SCREEN = "1024x768x24"
 _READY_MARKER = ".kelto-prefix-ready"
+_WINE_FONTS = "/usr/share/wine/fonts"  # Debian's fonts-wine
 
 
 class WineError(RuntimeError):
@@ -190,15 +191,26 @@ class WineBox:
                 if result.returncode != 0:
                     raise WineError(f"{' '.join(step)} failed ({result.returncode}):\n"
                                     + result.stdout.decode(errors="replace"))
+            self._install_fonts()
             with open(os.path.join(self.prefix, _READY_MARKER), "w") as marker:
                 marker.write("made by tests/harness/winebox.py\n")
+
+    def _install_fonts(self):
+        # This Wine does not look in Debian's font folder by itself; without
+        # these, "MS Sans Serif", "System" and the caption buttons' Marlett
+        # fall back to stand-ins and dialogs measure their texts wrongly.
+        fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
+        os.makedirs(fonts, exist_ok=True)
+        for name in sorted(os.listdir(_WINE_FONTS)):
+            shutil.copy(os.path.join(_WINE_FONTS, name), fonts)
 
     def _prefix_ready(self):
         # A prefix made while wine32 was missing lacks the 32-bit system and
         # cannot run our programs.
+        windows = os.path.join(self.prefix, "drive_c", "windows")
         return (os.path.exists(os.path.join(self.prefix, _READY_MARKER))
-                and os.path.exists(os.path.join(self.prefix, "drive_c", "windows",
-                                                "syswow64", "kernel32.dll")))
+                and os.path.exists(os.path.join(windows, "syswow64", "kernel32.dll"))
+                and os.path.exists(os.path.join(windows, "Fonts", "marlett.ttf")))
 
     # --- programs ---------------------------------------------------------
 
