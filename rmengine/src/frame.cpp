@@ -140,8 +140,8 @@ RMRESULT IDirect3DRMFrame::SetRotation(IDirect3DRMFrame* reference, D3DVALUE x, 
         parent->DirectionFromWorld(world, inParent);
     else
         std::copy(world, world + 3, inParent);
-    double length =
-        std::sqrt(inParent[0] * inParent[0] + inParent[1] * inParent[1] + inParent[2] * inParent[2]);
+    double length = std::sqrt(inParent[0] * inParent[0] + inParent[1] * inParent[1] +
+                              inParent[2] * inParent[2]);
     if (!(length > 1e-12))
         return D3DRMERR_BADVALUE;
     for (int i = 0; i < 3; ++i)
@@ -204,8 +204,8 @@ void IDirect3DRMFrame::MoveTree(double delta) {
                           r[0] * q[2] - r[1] * q[3] + r[2] * q[0] + r[3] * q[1],
                           r[0] * q[3] + r[1] * q[2] - r[2] * q[1] + r[3] * q[0]};
         // Hours of small steps must not let the orientation drift off a rotation.
-        double norm =
-            std::sqrt(next[0] * next[0] + next[1] * next[1] + next[2] * next[2] + next[3] * next[3]);
+        double norm = std::sqrt(next[0] * next[0] + next[1] * next[1] + next[2] * next[2] +
+                                next[3] * next[3]);
         for (int i = 0; i < 4; ++i)
             orientation[i] = next[i] / norm;
     }

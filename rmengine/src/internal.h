@@ -13,14 +13,24 @@ struct Vec3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(Vec3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
+inline float Length(Vec3 a) {
+    return std::sqrt(Dot(a, a));
+}
 inline Vec3 Normalize(Vec3 a) {
     float length = Length(a);
     return length > 0.0f ? a * (1.0f / length) : Vec3{};
@@ -48,8 +58,8 @@ struct FaceStyle {
 // What a mesh builder holds: polygons over shared vertices.
 struct Geometry {
     std::vector<Vec3> positions;
-    std::vector<float> uvs;       // two per vertex; empty when the file gave none
-    std::vector<Vec3> normals;    // the file's normals, indexed by cornerNormals
+    std::vector<float> uvs;              // two per vertex; empty when the file gave none
+    std::vector<Vec3> normals;           // the file's normals, indexed by cornerNormals
     std::vector<uint32_t> corners;       // vertex indices of all faces, face after face
     std::vector<uint32_t> cornerNormals; // normal index per corner, or empty
     std::vector<uint32_t> faceStarts;    // first corner of each face, plus the end

@@ -20,7 +20,8 @@ Transform Invert(const Transform& rigid) {
         for (int c = 0; c < 3; ++c)
             out.m[r][c] = rigid.m[c][r];
     for (int r = 0; r < 3; ++r)
-        out.t[r] = -(out.m[r][0] * rigid.t[0] + out.m[r][1] * rigid.t[1] + out.m[r][2] * rigid.t[2]);
+        out.t[r] =
+            -(out.m[r][0] * rigid.t[0] + out.m[r][1] * rigid.t[1] + out.m[r][2] * rigid.t[2]);
     return out;
 }
 

@@ -206,17 +206,16 @@ RMRESULT IDirect3DRM::CreateTextureFromPixels(const RMPixels& picture, IDirect3D
     texture->height = picture.height;
     texture->picture.resize(size_t(picture.width) * picture.height);
     for (uint32_t y = 0; y < picture.height; ++y) {
-        const auto* row = reinterpret_cast<const uint8_t*>(picture.pixels) +
-                          std::ptrdiff_t(y) * picture.pitch;
+        const auto* row =
+            reinterpret_cast<const uint8_t*>(picture.pixels) + std::ptrdiff_t(y) * picture.pitch;
         for (uint32_t x = 0; x < picture.width; ++x) {
             uint32_t pixel = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
-            texture->picture[size_t(y) * picture.width + x] =
-                Expand(pixel, channels[0]) << 16 | Expand(pixel, channels[1]) << 8 |
-                Expand(pixel, channels[2]);
+            texture->picture[size_t(y) * picture.width + x] = Expand(pixel, channels[0]) << 16 |
+                                                              Expand(pixel, channels[1]) << 8 |
+                                                              Expand(pixel, channels[2]);
         }
     }
     texture->texels = texture->picture;
-    texture->MakeBlocks();
     *out = texture;
     return D3DRM_OK;
 }
@@ -231,17 +230,6 @@ static size_t CountColours(const std::vector<uint32_t>& texels, size_t limit) {
     return seen.size();
 }
 
-void IDirect3DRMTexture::MakeBlocks() {
-    blocks.clear();
-    if ((width & (width - 1)) || (height & (height - 1)) || width < 4 || height < 4)
-        return;
-    blocks.resize(texels.size());
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            blocks[((y >> 2) * (width >> 2) + (x >> 2)) * 16 + (y & 3) * 4 + (x & 3)] =
-                texels[size_t(y) * width + x];
-}
-
 RMRESULT IDirect3DRMTexture::SetColors(uint32_t colours) {
     if (colours == 0)
         return D3DRMERR_BADVALUE;
@@ -252,9 +240,7 @@ RMRESULT IDirect3DRMTexture::SetColors(uint32_t colours) {
         uint32_t mask = keep << 16 | keep << 8 | keep;
         for (size_t i = 0; i < picture.size(); ++i)
             texels[i] = picture[i] & mask;
-        if (CountColours(texels, colours) <= colours) {
-            MakeBlocks();
+        if (CountColours(texels, colours) <= colours)
             return D3DRM_OK;
-        }
     }
 }

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <type_traits>
+
+#ifndef __SSE2__
+#error "the rasterizer needs SSE2; 32-bit x86 compilers take -msse2"
+#endif
 
 namespace rmcore {
 namespace {
@@ -60,25 +65,103 @@ struct Gradient {
     float At(int32_t x, int32_t y) const { return float(at0 + dx * x + dy * y); }
 };
 
-// Pixel layouts: 565 packs with masks alone; others with shifts.
-template <bool k565> uint32_t Pack(uint32_t texel, const RasterStyle& style) {
-    uint32_t r = ((texel >> 16) & 255u) * style.light[0];
-    uint32_t g = ((texel >> 8) & 255u) * style.light[1];
-    uint32_t b = (texel & 255u) * style.light[2];
-    if (k565)
-        return (r & 0xF800u) | ((g >> 5) & 0x07E0u) | (b >> 11);
-    return (r >> (16 - style.bits[0])) << style.shift[0] |
-           (g >> (16 - style.bits[1])) << style.shift[1] |
-           (b >> (16 - style.bits[2])) << style.shift[2];
+// A texel 0x00RRGGBB times the face's light, in the target's layout; a
+// covered pixel is never 0.
+uint16_t Shade(uint32_t texel, const RasterStyle& style) {
+    uint32_t pixel = (((texel >> 16) * style.light[0]) >> (16 - style.bits[0])) << style.shift[0] |
+                     ((((texel >> 8) & 255u) * style.light[1]) >> (16 - style.bits[1]))
+                         << style.shift[1] |
+                     (((texel & 255u) * style.light[2]) >> (16 - style.bits[2])) << style.shift[2];
+    return pixel ? uint16_t(pixel) : style.darkest;
 }
 
+// The same for eight texels at once, in 16-bit lanes. Channel times light
+// stays below 2^16, so 16-bit multiplies are exact. The common 565 layout
+// packs with masks alone.
+template <bool k565> struct Shader8 {
+    __m128i light[3], down[3], up[3], darkest;
+    explicit Shader8(const RasterStyle& style) {
+        for (int c = 0; c < 3; ++c) {
+            light[c] = _mm_set1_epi16(int16_t(style.light[c]));
+            down[c] = _mm_cvtsi32_si128(int32_t(16 - style.bits[c]));
+            up[c] = _mm_cvtsi32_si128(int32_t(style.shift[c]));
+        }
+        darkest = _mm_set1_epi16(int16_t(style.darkest));
+    }
+    // Two groups of four texels 0x00RRGGBB in, eight pixels out.
+    __m128i Shade(__m128i first, __m128i second) const {
+        const __m128i byte = _mm_set1_epi32(255);
+        __m128i r = _mm_packs_epi32(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16));
+        __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, 8), byte),
+                                    _mm_and_si128(_mm_srli_epi32(second, 8), byte));
+        __m128i b = _mm_packs_epi32(_mm_and_si128(first, byte), _mm_and_si128(second, byte));
+        r = _mm_mullo_epi16(r, light[0]);
+        g = _mm_mullo_epi16(g, light[1]);
+        b = _mm_mullo_epi16(b, light[2]);
+        __m128i pixel;
+        if (k565) {
+            pixel = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(r, _mm_set1_epi16(int16_t(0xF800))),
+                             _mm_and_si128(_mm_srli_epi16(g, 5), _mm_set1_epi16(0x07E0))),
+                _mm_srli_epi16(b, 11));
+        } else {
+            pixel = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(_mm_srl_epi16(r, down[0]), up[0]),
+                                              _mm_sll_epi16(_mm_srl_epi16(g, down[1]), up[1])),
+                                 _mm_sll_epi16(_mm_srl_epi16(b, down[2]), up[2]));
+        }
+        return _mm_or_si128(pixel,
+                            _mm_and_si128(_mm_cmpeq_epi16(pixel, _mm_setzero_si128()), darkest));
+    }
+};
+
+// Texture coordinates are perspective-correct at every pixel: u/z and v/z
+// are divided by 1/z eight pixels at a time in single precision, exact to far
+// below a texel since each face's coordinates are moved near zero first (see
+// DrawTriangle). Pictures with sides that are not powers of two take the
+// plain path, a pixel at a time.
 template <bool kTextured, bool kPowerOfTwo, bool k565>
 void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t rowBegin,
                int32_t rowEnd, int32_t rowSplit, const Edge& longEdge, const Edge& upper,
                const Edge& lower, bool longOnLeft, const Gradient& gz, const Gradient& gu,
                const Gradient& gv, RasterBounds* bounds) {
-    const uint32_t wMask = style.width - 1, hMask = style.height - 1;
-    const float fw = float(style.width), fh = float(style.height);
+    const uint32_t* const texels = style.texels;
+    const uint32_t width = style.width, height = style.height;
+    const uint32_t widthBits = kPowerOfTwo ? uint32_t(__builtin_ctz(width)) : 0;
+    const Shader8<k565> shader(style);
+    const __m128i uMask4 = _mm_set1_epi32(int32_t(width - 1)),
+                  vMask4 = _mm_set1_epi32(int32_t(height - 1));
+    const __m128i widthBits4 = _mm_cvtsi32_si128(int32_t(widthBits));
+    const __m128 laneSteps = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), one = _mm_set1_ps(1.0f);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), lanesB = _mm_setr_epi32(4, 5, 6, 7);
+    const float dz = gz.stepX, du = gu.stepX, dv = gv.stepX;
+    const __m128 dz4 = _mm_set1_ps(4.0f * dz), du4 = _mm_set1_ps(4.0f * du),
+                 dv4 = _mm_set1_ps(4.0f * dv);
+    // Pixels outside the face may give any index: the masks keep it in the picture.
+    auto texelAt = [&](float z, float u, float v) {
+        float w = 1.0f / z;
+        u *= w;
+        v *= w;
+        uint32_t tx = u >= 0.0f && u < 2e9f ? uint32_t(u) : 0u,
+                 ty = v >= 0.0f && v < 2e9f ? uint32_t(v) : 0u;
+        if (kPowerOfTwo)
+            return texels[(ty & (height - 1)) << widthBits | (tx & (width - 1))];
+        return texels[(ty % height) * width + tx % width];
+    };
+    auto indices = [&](__m128 z4, __m128 u4, __m128 v4) {
+        // Out of range, the conversion gives 0x80000000: masked, a texel still.
+        __m128 w4 = _mm_div_ps(one, z4);
+        __m128i tx = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(u4, w4)), uMask4);
+        __m128i ty = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(v4, w4)), vMask4);
+        return _mm_or_si128(_mm_sll_epi32(ty, widthBits4), tx);
+    };
+    auto fetch4 = [&](__m128i at) {
+        alignas(16) uint32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), at);
+        return _mm_setr_epi32(int32_t(texels[index[0]]), int32_t(texels[index[1]]),
+                              int32_t(texels[index[2]]), int32_t(texels[index[3]]));
+    };
+    // Widened locally: stores through `bounds` could alias the buffers.
+    RasterBounds drawn = *bounds;
     EdgeWalk longWalk(longEdge, rowBegin);
     EdgeWalk shortWalk(rowBegin < rowSplit ? upper : lower, rowBegin);
     for (int32_t row = rowBegin; row < rowEnd; ++row) {
@@ -92,38 +175,82 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
         right = std::min(right, target.right);
         if (left >= right)
             continue;
-        bounds->left = std::min(bounds->left, left);
-        bounds->right = std::max(bounds->right, right);
-        bounds->top = std::min(bounds->top, row);
-        bounds->bottom = std::max(bounds->bottom, row + 1);
+        drawn.left = std::min(drawn.left, left);
+        drawn.right = std::max(drawn.right, right);
+        drawn.top = std::min(drawn.top, row);
+        drawn.bottom = row + 1;
 
-        float z = gz.At(left, row), u = gu.At(left, row), v = gv.At(left, row);
+        float z = gz.At(left, row);
         uint16_t* colour = target.colour + size_t(row) * target.stride;
         float* depth = target.depth + size_t(row) * target.stride;
-        for (int32_t x = left; x < right; ++x, z += gz.stepX, u += gu.stepX, v += gv.stepX) {
+        if (!kTextured) {
+            for (int32_t x = left; x < right; ++x, z += dz)
+                if (z > depth[x]) {
+                    depth[x] = z;
+                    colour[x] = style.plain;
+                }
+            continue;
+        }
+
+        float u = gu.At(left, row), v = gv.At(left, row);
+        int32_t x = left;
+        if (kPowerOfTwo) {
+            __m128 z4 = _mm_add_ps(_mm_set1_ps(z), _mm_mul_ps(_mm_set1_ps(dz), laneSteps));
+            __m128 u4 = _mm_add_ps(_mm_set1_ps(u), _mm_mul_ps(_mm_set1_ps(du), laneSteps));
+            __m128 v4 = _mm_add_ps(_mm_set1_ps(v), _mm_mul_ps(_mm_set1_ps(dv), laneSteps));
+            // A group may reach past the span, inside the buffer's line; the
+            // pixels beyond the span are written back as they were.
+            const int32_t groupsEnd = std::min(right, int32_t(target.stride) - 7);
+            // Each group's texels are found while the group before is shaded.
+            __m128 z4b = _mm_add_ps(z4, dz4), u4b = _mm_add_ps(u4, du4), v4b = _mm_add_ps(v4, dv4);
+            __m128i at = indices(z4, u4, v4), atB = indices(z4b, u4b, v4b);
+            for (; x < groupsEnd; x += 8) {
+                __m128 old = _mm_loadu_ps(depth + x), oldB = _mm_loadu_ps(depth + x + 4);
+                __m128 nearer = _mm_cmpgt_ps(z4, old), nearerB = _mm_cmpgt_ps(z4b, oldB);
+                if (right - x < 8) {
+                    __m128i left4 = _mm_set1_epi32(right - x);
+                    nearer = _mm_and_ps(nearer, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanes)));
+                    nearerB = _mm_and_ps(nearerB, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanesB)));
+                }
+                const __m128 groupZ = z4, groupZB = z4b;
+                const __m128i groupAt = at, groupAtB = atB;
+                z4 = _mm_add_ps(z4b, dz4);
+                u4 = _mm_add_ps(u4b, du4);
+                v4 = _mm_add_ps(v4b, dv4);
+                z4b = _mm_add_ps(z4, dz4);
+                u4b = _mm_add_ps(u4, du4);
+                v4b = _mm_add_ps(v4, dv4);
+                at = indices(z4, u4, v4);
+                atB = indices(z4b, u4b, v4b);
+                if (!_mm_movemask_ps(_mm_or_ps(nearer, nearerB)))
+                    continue;
+                _mm_storeu_ps(depth + x,
+                              _mm_or_ps(_mm_and_ps(nearer, groupZ), _mm_andnot_ps(nearer, old)));
+                _mm_storeu_ps(depth + x + 4, _mm_or_ps(_mm_and_ps(nearerB, groupZB),
+                                                       _mm_andnot_ps(nearerB, oldB)));
+                __m128i pixels = shader.Shade(fetch4(groupAt), fetch4(groupAtB));
+                __m128i keep = _mm_packs_epi32(_mm_castps_si128(nearer), _mm_castps_si128(nearerB));
+                auto* out = reinterpret_cast<__m128i*>(colour + x);
+                _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep, pixels),
+                                                   _mm_andnot_si128(keep, _mm_loadu_si128(out))));
+            }
+            if (x >= right)
+                continue;
+            z = _mm_cvtss_f32(z4);
+            u = _mm_cvtss_f32(u4);
+            v = _mm_cvtss_f32(v4);
+        }
+        for (; x < right; ++x, z += dz, u += du, v += dv) {
             if (!(z > depth[x]))
                 continue;
             depth[x] = z;
-            if (!kTextured) {
-                colour[x] = style.plain;
-                continue;
-            }
-            // Coordinates are kept positive (see the mesh), so truncation floors.
-            float w = 1.0f / z;
-            uint32_t tx = uint32_t(u * w * fw), ty = uint32_t(v * w * fh);
-            uint32_t texel;
-            if (kPowerOfTwo) {
-                tx &= wMask;
-                ty &= hMask;
-                texel = style.texels[((ty >> 2) * style.width + (tx >> 2) * 4) * 4 + (ty & 3) * 4 +
-                                     (tx & 3)];
-            }
-            else
-                texel = style.texels[(ty % style.height) * style.width + tx % style.width];
-            uint32_t pixel = Pack<k565>(texel, style);
-            colour[x] = pixel ? uint16_t(pixel) : style.darkest;
+            colour[x] = Shade(texelAt(z, u, v), style);
         }
     }
+    bounds->left = std::min(bounds->left, drawn.left);
+    bounds->right = std::max(bounds->right, drawn.right);
+    bounds->top = std::min(bounds->top, drawn.top);
+    bounds->bottom = std::max(bounds->bottom, drawn.bottom);
 }
 
 } // namespace
@@ -146,7 +273,8 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex v[3], const Ras
     Edge upper(X[top], Y[top], X[mid], Y[mid]);
     Edge lower(X[mid], Y[mid], X[bottom], Y[bottom]);
     // Which side of the long edge the middle corner lies on.
-    int64_t side = (X[bottom] - X[top]) * (Y[mid] - Y[top]) - (Y[bottom] - Y[top]) * (X[mid] - X[top]);
+    int64_t side =
+        (X[bottom] - X[top]) * (Y[mid] - Y[top]) - (Y[bottom] - Y[top]) * (X[mid] - X[top]);
     bool longOnLeft = side < 0;
 
     int32_t rowBegin = std::max(FirstRowAtOrBelow(Y[top]), target.top);
@@ -160,17 +288,32 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex v[3], const Ras
     double dx1 = double(X[1] - X[0]) / kSub, dy1 = double(Y[1] - Y[0]) / kSub;
     double dx2 = double(X[2] - X[0]) / kSub, dy2 = double(Y[2] - Y[0]) / kSub;
     double det = dx1 * dy2 - dy1 * dx2;
-    auto plane = [&](float a0, float a1, float a2) {
-        double da1 = double(a1) - a0, da2 = double(a2) - a0;
+    auto plane = [&](double a0, double a1, double a2) {
+        double da1 = a1 - a0, da2 = a2 - a0;
         double gx = (da1 * dy2 - da2 * dy1) / det, gy = (da2 * dx1 - da1 * dx2) / det;
         double at0 = a0 + gx * (0.5 - x0) + gy * (0.5 - y0);
         return Gradient{at0, gx, gy, float(gx)};
     };
     Gradient gz = plane(v[0].invZ, v[1].invZ, v[2].invZ);
-    Gradient gu = plane(v[0].uOverZ, v[1].uOverZ, v[2].uOverZ);
-    Gradient gv = plane(v[0].vOverZ, v[1].vOverZ, v[2].vOverZ);
+    // Texture coordinates in texels rather than in pictures, less whole
+    // pictures so that the face's smallest coordinate lies in the first
+    // picture: the face's coordinates keep the most precision a float has.
+    auto texelPlane = [&](float RasterVertex::*overZ, uint32_t side) {
+        if (side == 0)
+            return Gradient{0.0, 0.0, 0.0, 0.0f};
+        double size = side, least = HUGE_VAL, values[3];
+        for (int i = 0; i < 3; ++i)
+            least = std::min(least, double(v[i].*overZ) * size / v[i].invZ);
+        double offset = std::isfinite(least) ? std::floor(least / size) * size : 0.0;
+        for (int i = 0; i < 3; ++i)
+            values[i] = double(v[i].*overZ) * size - offset * v[i].invZ;
+        return plane(values[0], values[1], values[2]);
+    };
+    Gradient gu = texelPlane(&RasterVertex::uOverZ, style.width);
+    Gradient gv = texelPlane(&RasterVertex::vOverZ, style.height);
 
-    bool powerOfTwo = style.texels && style.blocked;
+    bool powerOfTwo =
+        style.texels && !(style.width & (style.width - 1)) && !(style.height & (style.height - 1));
     bool is565 = style.shift[0] == 11 && style.bits[0] == 5 && style.shift[1] == 5 &&
                  style.bits[1] == 6 && style.shift[2] == 0 && style.bits[2] == 5;
     auto fill = [&](auto textured, auto pow2, auto layout565) {
@@ -186,8 +329,6 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex v[3], const Ras
         fill(Yes(), Yes(), Yes());
     else if (powerOfTwo)
         fill(Yes(), Yes(), No());
-    else if (is565)
-        fill(Yes(), No(), Yes());
     else
         fill(Yes(), No(), No());
 }

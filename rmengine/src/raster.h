@@ -1,6 +1,6 @@
 // Triangle rasterizer: vertices snapped to 1/256 pixel, pixel centres tested
-// exactly with the top-left rule, depth as 1/z, textures mapped with a
-// division per pixel.
+// exactly with the top-left rule, depth as 1/z, textures mapped in perspective
+// at every pixel.
 #pragma once
 #include <cstdint>
 
@@ -9,20 +9,19 @@ namespace rmcore {
 struct RasterTarget {
     uint16_t* colour;
     float* depth;
-    uint32_t stride; // pixels per line of both buffers
+    uint32_t stride;                  // pixels per line of both buffers
     int32_t left, top, right, bottom; // drawable pixels: left <= x < right
 };
 
 struct RasterVertex {
-    float x, y;         // pixels; the centre of pixel (i, j) is (i + 0.5, j + 0.5)
-    float invZ;         // 1 / camera depth
+    float x, y; // pixels; the centre of pixel (i, j) is (i + 0.5, j + 0.5)
+    float invZ; // 1 / camera depth
     float uOverZ, vOverZ;
 };
 
 struct RasterStyle {
     const uint32_t* texels = nullptr; // 0x00RRGGBB; null for a plain colour
     uint32_t width = 0, height = 0;
-    bool blocked = false; // texels in 4 x 4 blocks, sides powers of two
     uint32_t light[3] = {256, 256, 256}; // per channel, 256 = full
     uint16_t plain = 0;                  // the pixel of an untextured face
     uint32_t shift[3] = {0, 0, 0}, bits[3] = {0, 0, 0};

@@ -91,8 +91,8 @@ void LightFace(const SceneLights& lights, const FaceStyle& style, const Material
                 highlight = std::pow(h, material.power);
         }
         for (int c = 0; c < 3; ++c)
-            sum[c] += light.colour[c] *
-                      (style.colour[c] * diffuse + material.specular[c] * highlight);
+            sum[c] +=
+                light.colour[c] * (style.colour[c] * diffuse + material.specular[c] * highlight);
     }
     for (int c = 0; c < 3; ++c)
         out[c] = Unit(sum[c]);
@@ -126,7 +126,8 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
         lights.parallel.push_back(parallel);
     }
 
-    const float halfWidth = 0.5f * float(viewport->width), halfHeight = 0.5f * float(viewport->height);
+    const float halfWidth = 0.5f * float(viewport->width),
+                halfHeight = 0.5f * float(viewport->height);
     const float scale = std::min(halfWidth, halfHeight) * viewport->front / viewport->field;
     const float centreX = float(viewport->x) + halfWidth, centreY = float(viewport->y) + halfHeight;
     Volume volume{viewport->front, viewport->back, (halfWidth + kGuardPixels) / scale,
@@ -194,9 +195,7 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
             }
             raster.darkest = darkest;
             if (style.texture) {
-                raster.blocked = !style.texture->blocks.empty();
-                raster.texels = raster.blocked ? style.texture->blocks.data()
-                                               : style.texture->texels.data();
+                raster.texels = style.texture->texels.data();
                 raster.width = style.texture->width;
                 raster.height = style.texture->height;
                 for (int c = 0; c < 3; ++c)
@@ -215,7 +214,8 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
             ClipVertex polygon[2][12];
             int count = 3;
             for (int i = 0; i < 3; ++i)
-                polygon[0][i] = {p[i], mesh.uvs[2 * triangle.v[i]], mesh.uvs[2 * triangle.v[i] + 1]};
+                polygon[0][i] = {p[i], mesh.uvs[2 * triangle.v[i]],
+                                 mesh.uvs[2 * triangle.v[i] + 1]};
             int current = 0;
             for (int plane = 0; plane < kPlanes && count >= 3; ++plane) {
                 if (!(planesCut & (1 << plane)))
@@ -249,8 +249,8 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
             for (int i = 0; i < count; ++i) {
                 const ClipVertex& c = polygon[current][i];
                 float invZ = 1.0f / std::max(c.p.z, volume.front);
-                projected[i] = {centreX + c.p.x * invZ * scale, centreY - c.p.y * invZ * scale, invZ,
-                                c.u * invZ, c.v * invZ};
+                projected[i] = {centreX + c.p.x * invZ * scale, centreY - c.p.y * invZ * scale,
+                                invZ, c.u * invZ, c.v * invZ};
             }
             for (int i = 1; i + 1 < count; ++i) {
                 RasterVertex corners[3] = {projected[0], projected[i], projected[i + 1]};

@@ -348,8 +348,7 @@ bool ReadMaterial(Parser& parser, XMaterial* material) {
         [](const std::string&) { return true; });
 }
 
-bool ReadMaterialList(Parser& parser, const std::map<std::string, XMaterial>& named,
-                      XMesh* mesh) {
+bool ReadMaterialList(Parser& parser, const std::map<std::string, XMaterial>& named, XMesh* mesh) {
     uint32_t materials, indices;
     if (!parser.ReadInteger(&materials) || !parser.ReadCount(&indices, 4))
         return false;
@@ -397,12 +396,12 @@ bool ReadMesh(Parser& parser, const std::map<std::string, XMaterial>& named, XMe
                     !ReadVectors(parser, normals, &mesh->normals) ||
                     !ReadFaces(parser, normals, &mesh->cornerNormals, &starts))
                     return false;
-                return starts == mesh->faceStarts && parser.ReadChildren(
-                                                         [&](const std::string& a,
-                                                             const std::string& b) {
-                                                             return SkipChild(parser, a, b);
-                                                         },
-                                                         [](const std::string&) { return true; });
+                return starts == mesh->faceStarts &&
+                       parser.ReadChildren(
+                           [&](const std::string& a, const std::string& b) {
+                               return SkipChild(parser, a, b);
+                           },
+                           [](const std::string&) { return true; });
             }
             if (kind == "MeshTextureCoords" && !haveUvs) {
                 haveUvs = true;
@@ -479,8 +478,7 @@ void AddMesh(const XMesh& mesh, Geometry* out, D3DRMLOADTEXTURECALLBACK callback
                                         Unit(x.emissive[2]));
         }
         IDirect3DRMTexture* texture = nullptr;
-        if (callback && !x.texture.empty() &&
-            callback(x.texture.c_str(), argument, &texture) >= 0)
+        if (callback && !x.texture.empty() && callback(x.texture.c_str(), argument, &texture) >= 0)
             style.texture = texture;
         out->styles.push_back(style);
     }
@@ -517,8 +515,8 @@ RMRESULT ReadXFile(const uint8_t* data, size_t size, const char* name, Geometry*
             return D3DRMERR_BADFILE;
         if (token.kind == kTemplate) {
             Token templateName, brace;
-            if (!parser.Next(&templateName) || templateName.kind != kName ||
-                !parser.Next(&brace) || brace.kind != kOpenBrace || !parser.SkipRest())
+            if (!parser.Next(&templateName) || templateName.kind != kName || !parser.Next(&brace) ||
+                brace.kind != kOpenBrace || !parser.SkipRest())
                 return D3DRMERR_BADFILE;
             continue;
         }

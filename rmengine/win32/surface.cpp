@@ -12,13 +12,8 @@ bool DescribeLocked(const DDSURFACEDESC& desc, RMPixels* out) {
     const DDPIXELFORMAT& format = desc.ddpfPixelFormat;
     if (!(format.dwFlags & DDPF_RGB) || format.dwRGBBitCount != 16 || !desc.lpSurface)
         return false;
-    *out = {desc.lpSurface,
-            int32_t(desc.lPitch),
-            desc.dwWidth,
-            desc.dwHeight,
-            format.dwRBitMask,
-            format.dwGBitMask,
-            format.dwBBitMask};
+    *out = {desc.lpSurface,    int32_t(desc.lPitch), desc.dwWidth,     desc.dwHeight,
+            format.dwRBitMask, format.dwGBitMask,    format.dwBBitMask};
     return true;
 }
 
@@ -72,8 +67,8 @@ RMRESULT IDirect3DRM::CreateTextureFromSurface(IDirectDrawSurface* surface,
     if (surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK)
         return D3DRMERR_FAILED;
     RMPixels picture;
-    RMRESULT result = DescribeLocked(desc, &picture) ? CreateTextureFromPixels(picture, out)
-                                                     : D3DRMERR_BADVALUE;
+    RMRESULT result =
+        DescribeLocked(desc, &picture) ? CreateTextureFromPixels(picture, out) : D3DRMERR_BADVALUE;
     surface->Unlock(desc.lpSurface);
     return result;
 }

@@ -33,7 +33,8 @@ MeshSpec Slab() {
                 vertex(-w / 2 + w * i / nx, h / 2 - h * j / ny, z, float(i) / nx, float(j) / ny);
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
-                uint32_t a = base + uint32_t(j * (nx + 1) + i), b = a + 1, c = b + nx + 1, e = a + nx + 1;
+                uint32_t a = base + uint32_t(j * (nx + 1) + i), b = a + 1, c = b + nx + 1,
+                         e = a + nx + 1;
                 if (side)
                     spec.faces.push_back({b, a, e, c});
                 else
@@ -42,7 +43,8 @@ MeshSpec Slab() {
     }
     // The rim: one quad per grid step along each edge.
     const int steps[4] = {nx, ny, nx, ny};
-    const float corners[5][2] = {{-w / 2, h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}, {-w / 2, -h / 2}, {-w / 2, h / 2}};
+    const float corners[5][2] = {
+        {-w / 2, h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}, {-w / 2, -h / 2}, {-w / 2, h / 2}};
     for (int e = 0; e < 4; ++e)
         for (int s = 0; s < steps[e]; ++s) {
             float t0 = float(s) / steps[e], t1 = float(s + 1) / steps[e];
@@ -59,7 +61,8 @@ MeshSpec Slab() {
     for (size_t i = 0; i < spec.positions.size(); i += 3) {
         float* v = &spec.positions[i];
         float dot = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
-        float cross[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]};
+        float cross[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2],
+                          k[0] * v[1] - k[1] * v[0]};
         float out[3];
         for (int j = 0; j < 3; ++j)
             out[j] = v[j] * cs + cross[j] * sn + k[j] * dot * (1 - cs);
@@ -69,7 +72,8 @@ MeshSpec Slab() {
 }
 
 uint16_t Texel(uint32_t x, uint32_t y) {
-    uint32_t r = (x * 31 / 255) ^ ((y / 32) & 1 ? 31 : 0), g = (y * 63 / 255), b = ((x ^ y) >> 3) & 31;
+    uint32_t r = (x * 31 / 255) ^ ((y / 32) & 1 ? 31 : 0), g = (y * 63 / 255),
+             b = ((x ^ y) >> 3) & 31;
     return uint16_t(r << 11 | g << 5 | b);
 }
 

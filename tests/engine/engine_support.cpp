@@ -57,7 +57,8 @@ MeshSpec Quad(float cx, float cy, float z, float size) {
 
 MeshSpec Cube(float size) {
     MeshSpec spec;
-    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0},
+                                 {1, 0, 0},  {0, 1, 0}, {0, -1, 0}};
     float h = size / 2;
     for (const auto& n : normals) {
         float up[3] = {0, 1, 0};

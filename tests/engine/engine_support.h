@@ -13,8 +13,8 @@ namespace enginetest {
 class BufferTarget : public RMRenderTarget {
   public:
     BufferTarget(uint32_t width, uint32_t height, bool layout555 = false, uint16_t fill = 0)
-        : width(width), height(height), pixels(size_t(width) * height, fill),
-          layout555(layout555) {}
+        : width(width), height(height), pixels(size_t(width) * height, fill), layout555(layout555) {
+    }
     bool Lock(RMPixels* out) override {
         ++locks;
         *out = {pixels.data(),
@@ -99,10 +99,10 @@ class XWriter {
 // A mesh in the form the writer needs: corners run clockwise seen from the
 // front.
 struct MeshSpec {
-    std::vector<float> positions;           // x, y, z per vertex
+    std::vector<float> positions; // x, y, z per vertex
     std::vector<std::vector<uint32_t>> faces;
-    std::vector<float> uvs;                 // u, v per vertex, or empty
-    bool withNormals = true;                // one normal per face, from the corners
+    std::vector<float> uvs;  // u, v per vertex, or empty
+    bool withNormals = true; // one normal per face, from the corners
     bool withMaterial = true;
 };
 
@@ -133,8 +133,8 @@ struct Stage {
 };
 
 // A texture of `width` x `height` whose texel (x, y) is `colour(x, y)` in 565.
-template <typename F> IDirect3DRMTexture* MakeTexture(IDirect3DRM* rm, uint32_t width,
-                                                      uint32_t height, F colour) {
+template <typename F>
+IDirect3DRMTexture* MakeTexture(IDirect3DRM* rm, uint32_t width, uint32_t height, F colour) {
     std::vector<uint16_t> pixels(size_t(width) * height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)

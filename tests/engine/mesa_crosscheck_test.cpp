@@ -80,7 +80,8 @@ TEST(MesaCrossCheck, LitCubeSilhouettesAndFaceColoursAgree) {
         reference.ambient = ambient;
         reference.light = light;
         float toward[3] = {c.light[0], c.light[1], c.light[2] - c.distance};
-        float length = std::sqrt(toward[0] * toward[0] + toward[1] * toward[1] + toward[2] * toward[2]);
+        float length =
+            std::sqrt(toward[0] * toward[0] + toward[1] * toward[1] + toward[2] * toward[2]);
         for (int i = 0; i < 3; ++i)
             reference.toward[i] = toward[i] / length;
         MesaRenderer mesa(reference);
@@ -109,8 +110,8 @@ TEST(MesaCrossCheck, LitCubeSilhouettesAndFaceColoursAgree) {
                         bool neighbour = mesaCovers(x + dx, y + dy);
                         nearEdge = nearEdge || neighbour != theirs;
                         const uint8_t* p = mesa.At(uint32_t(x + dx), uint32_t(y + dy));
-                        interior = interior && neighbour &&
-                                   p[0] == mesa.At(uint32_t(x), uint32_t(y))[0];
+                        interior =
+                            interior && neighbour && p[0] == mesa.At(uint32_t(x), uint32_t(y))[0];
                     }
                 faraway += ours != theirs && !nearEdge;
                 // Colours, away from any edge between faces.

@@ -21,7 +21,8 @@ MesaRenderer::MesaRenderer(const ReferenceScene& given) : scene(given) {
             a[c] = p(1, c) - p(0, c);
             b[c] = p(2, c) - p(0, c);
         }
-        float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                      a[0] * b[1] - a[1] * b[0]};
         float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         for (size_t i = 1; i + 1 < face.size(); ++i)
             for (uint32_t corner : {uint32_t(0), uint32_t(i), uint32_t(i + 1)}) {

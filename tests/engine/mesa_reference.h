@@ -13,13 +13,13 @@ struct ReferenceScene {
     uint32_t width = 640, height = 480;
     float front = 1.0f, back = 1000.0f, field = 0.5f;
     // Camera space: x right, y up, z away from the camera at the origin.
-    std::vector<float> positions;              // x, y, z per vertex
-    std::vector<float> uvs;                    // u, v per vertex, or empty
-    std::vector<std::vector<uint32_t>> faces;  // corners clockwise seen from the front
-    float colour = 1.0f;                       // grey of every face
+    std::vector<float> positions;             // x, y, z per vertex
+    std::vector<float> uvs;                   // u, v per vertex, or empty
+    std::vector<std::vector<uint32_t>> faces; // corners clockwise seen from the front
+    float colour = 1.0f;                      // grey of every face
     float emissive = 0.0f, ambient = 0.0f, light = 0.0f;
-    float toward[3] = {0, 0, -1}; // towards the parallel light, camera space
-    const uint16_t* texture = nullptr;         // 565 texels, or none
+    float toward[3] = {0, 0, -1};      // towards the parallel light, camera space
+    const uint16_t* texture = nullptr; // 565 texels, or none
     uint32_t textureWidth = 0, textureHeight = 0;
 };
 

@@ -74,7 +74,8 @@ TEST(Render, CoveredBlackBecomesTheDarkestOpaquePixel) {
         BufferTarget target(kWidth, kHeight, layout555);
         Stage stage(&target);
         AddAmbient(stage, 1.0f);
-        IDirect3DRMTexture* black = MakeTexture(stage.rm, 4, 4, [](uint32_t, uint32_t) { return 0; });
+        IDirect3DRMTexture* black =
+            MakeTexture(stage.rm, 4, 4, [](uint32_t, uint32_t) { return 0; });
         stage.AddMesh(Quad(0, 0, 10, 2), black); // black texture
         black->Release();
         stage.Draw();
@@ -112,22 +113,38 @@ TEST(Render, NearerSquareWinsWhicheverIsDrawnFirst) {
     EXPECT_EQ(pictures[0], pictures[1]);
 }
 
-TEST(Render, TextureRunsUToTheRightAndVDownwards) {
-    BufferTarget target(kWidth, kHeight);
-    Stage stage(&target);
-    AddAmbient(stage, 1.0f);
-    // Quadrants: red top left, green top right, blue bottom left, white bottom right.
-    IDirect3DRMTexture* texture = MakeTexture(stage.rm, 8, 8, [](uint32_t x, uint32_t y) {
-        static const uint16_t quadrants[2][2] = {{0xF800, 0x07E0}, {0x001F, 0xFFFF}};
-        return quadrants[y / 4][x / 4];
-    });
-    stage.AddMesh(Quad(0, 0, 10, 2), texture);
-    texture->Release();
-    stage.Draw();
-    EXPECT_EQ(target.At(kLeft + 10, kTop + 10), 0xF800);
-    EXPECT_EQ(target.At(kRight - 10, kTop + 10), 0x07E0);
-    EXPECT_EQ(target.At(kLeft + 10, kBottom - 10), 0x001F);
-    EXPECT_EQ(target.At(kRight - 10, kBottom - 10), 0xFFFF);
+struct QuadrantCase {
+    bool layout555;
+    float light;
+    uint16_t expected[4]; // red, green, blue, white quadrants
+};
+
+TEST(Render, TextureRunsUToTheRightAndVDownwardsInEitherLayoutAndLight) {
+    // Half light: 255 * 128 keeps the top 5 (or 6) bits of 16, 15 (or 31).
+    const QuadrantCase cases[] = {
+        {false, 1.0f, {0xF800, 0x07E0, 0x001F, 0xFFFF}},
+        {true, 1.0f, {0x7C00, 0x03E0, 0x001F, 0x7FFF}},
+        {false, 0.5f, {0x7800, 0x03E0, 0x000F, 0x7BEF}},
+        {true, 0.5f, {0x3C00, 0x01E0, 0x000F, 0x3DEF}},
+    };
+    for (const QuadrantCase& c : cases) {
+        BufferTarget target(kWidth, kHeight, c.layout555);
+        Stage stage(&target);
+        AddAmbient(stage, c.light);
+        // Quadrants: red top left, green top right, blue bottom left, white bottom right.
+        IDirect3DRMTexture* texture = MakeTexture(stage.rm, 8, 8, [](uint32_t x, uint32_t y) {
+            static const uint16_t quadrants[2][2] = {{0xF800, 0x07E0}, {0x001F, 0xFFFF}};
+            return quadrants[y / 4][x / 4];
+        });
+        stage.AddMesh(Quad(0, 0, 10, 2), texture);
+        texture->Release();
+        stage.Draw();
+        const char* name = c.layout555 ? "555" : "565";
+        EXPECT_EQ(target.At(kLeft + 10, kTop + 10), c.expected[0]) << name << " " << c.light;
+        EXPECT_EQ(target.At(kRight - 10, kTop + 10), c.expected[1]) << name << " " << c.light;
+        EXPECT_EQ(target.At(kLeft + 10, kBottom - 10), c.expected[2]) << name << " " << c.light;
+        EXPECT_EQ(target.At(kRight - 10, kBottom - 10), c.expected[3]) << name << " " << c.light;
+    }
 }
 
 TEST(Render, TextureFollowsPerspectiveOnARecedingSquare) {
@@ -153,6 +170,122 @@ TEST(Render, TextureFollowsPerspectiveOnARecedingSquare) {
             firstGreen = x;
     EXPECT_NEAR(double(firstGreen), 320.0, 1.0);
     EXPECT_EQ(target.At(firstGreen - 2, row), 0xF800);
+}
+
+// A steeply receding wall, a parallelogram with texture coordinates that
+// follow its plane. Each texel shows its own place (red x, green y), so the
+// picture tells which texel every pixel sampled; it must be the texel under
+// the exact perspective coordinate of the pixel's centre, give or take a
+// quarter texel (the rasterizer steps coordinates linearly between exact
+// points a few pixels apart).
+struct RecedingCase {
+    const char* name;
+    uint32_t texWidth, texHeight; // at most 32 x 64
+    float corners[4][3];          // clockwise on screen; the fourth = first + third - second
+    float uvs[4][2];
+};
+
+TEST(Render, TextureCoordinatesStayWithinAQuarterTexelOfExactPerspective) {
+    constexpr double kTolerance = 0.25; // texels
+    const RecedingCase cases[] = {
+        {"receding to the right",
+         32,
+         64,
+         {{-1, 1, 2}, {3, 1, 30}, {3, -1, 30}, {-1, -1, 2}},
+         {{0, 0}, {8, 0}, {8, 2}, {0, 2}}},
+        {"receding to the left, coordinates turned",
+         32,
+         64,
+         {{-2.5f, 0.8f, 24}, {0.6f, 1.2f, 1.8f}, {0.6f, -0.9f, 1.8f}, {-2.5f, -1.3f, 24}},
+         {{1, 0}, {3.5f, 2}, {5, 0.25f}, {2.5f, -1.75f}}},
+        {"through the right edge of the view",
+         16,
+         32,
+         {{-1, 1, 2}, {9, 1.5f, 10}, {9, -1.5f, 10}, {-1, -2, 2}},
+         {{0, 0}, {6, 1}, {6.5f, 4}, {0.5f, 3}}},
+        {"sides not powers of two",
+         24,
+         40,
+         {{-1, 1, 2}, {3, 1, 30}, {3, -1, 30}, {-1, -1, 2}},
+         {{0, 0}, {8, 0}, {8, 2}, {0, 2}}},
+    };
+    for (const RecedingCase& c : cases) {
+        BufferTarget target(kWidth, kHeight);
+        Stage stage(&target);
+        AddAmbient(stage, 1.0f);
+        IDirect3DRMTexture* texture =
+            MakeTexture(stage.rm, c.texWidth, c.texHeight,
+                        [](uint32_t x, uint32_t y) { return uint16_t(x << 11 | y << 5 | 31); });
+        MeshSpec spec;
+        for (int i = 0; i < 4; ++i) {
+            spec.positions.insert(spec.positions.end(), c.corners[i], c.corners[i] + 3);
+            spec.uvs.insert(spec.uvs.end(), c.uvs[i], c.uvs[i] + 2);
+        }
+        spec.faces = {{0, 1, 2, 3}};
+        stage.AddMesh(spec, texture);
+        texture->Release();
+        stage.Draw();
+
+        // The wall is origin + s * e1 + t * e2 for s, t in 0..1.
+        double o[3], e1[3], e2[3];
+        for (int k = 0; k < 3; ++k) {
+            o[k] = c.corners[0][k];
+            e1[k] = c.corners[1][k] - o[k];
+            e2[k] = c.corners[3][k] - o[k];
+        }
+        size_t compared = 0;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                // The ray through the pixel's centre: o + s e1 + t e2 = l d.
+                double d[3] = {(x + 0.5 - 320.0) / 480.0, -(y + 0.5 - 240.0) / 480.0, 1.0};
+                double m[3][3], inverse[3][3];
+                for (int k = 0; k < 3; ++k) {
+                    m[k][0] = e1[k];
+                    m[k][1] = e2[k];
+                    m[k][2] = -d[k];
+                }
+                double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                             m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                             m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+                for (int r = 0; r < 3; ++r)
+                    for (int k = 0; k < 3; ++k) {
+                        int r1 = (k + 1) % 3, r2 = (k + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+                        inverse[r][k] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+                    }
+                double st[2];
+                for (int r = 0; r < 2; ++r)
+                    st[r] = -(inverse[r][0] * o[0] + inverse[r][1] * o[1] + inverse[r][2] * o[2]);
+                uint16_t pixel = target.At(x, y);
+                bool inside = st[0] > 0.01 && st[0] < 0.99 && st[1] > 0.01 && st[1] < 0.99;
+                if (inside) {
+                    ASSERT_NE(pixel, 0) << c.name << ": hole at " << x << "," << y;
+                }
+                if (pixel == 0)
+                    continue;
+                ASSERT_EQ(pixel & 31, 31) << c.name << " at " << x << "," << y;
+                double u = (c.uvs[0][0] + st[0] * (c.uvs[1][0] - c.uvs[0][0]) +
+                            st[1] * (c.uvs[3][0] - c.uvs[0][0])) *
+                           c.texWidth;
+                double v = (c.uvs[0][1] + st[0] * (c.uvs[1][1] - c.uvs[0][1]) +
+                            st[1] * (c.uvs[3][1] - c.uvs[0][1])) *
+                           c.texHeight;
+                auto near = [](double exact, uint32_t got, uint32_t side) {
+                    auto wrap = [&](double value) {
+                        int64_t texel = int64_t(std::floor(value));
+                        return uint32_t(((texel % side) + side) % side);
+                    };
+                    return got == wrap(exact - kTolerance) || got == wrap(exact + kTolerance);
+                };
+                ASSERT_TRUE(near(u, pixel >> 11, c.texWidth))
+                    << c.name << " at " << x << "," << y << ": texel x " << (pixel >> 11)
+                    << ", exact " << u;
+                ASSERT_TRUE(near(v, (pixel >> 5) & 63, c.texHeight))
+                    << c.name << " at " << x << "," << y << ": texel y " << ((pixel >> 5) & 63)
+                    << ", exact " << v;
+                ++compared;
+            }
+        EXPECT_GT(compared, 20000u) << c.name;
+    }
 }
 
 struct LightCase {

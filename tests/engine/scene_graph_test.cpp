@@ -111,7 +111,8 @@ TEST(SceneGraph, PositionsAreGivenInTheReferenceFramesCoordinates) {
 D3DVECTOR Rotate(D3DVECTOR v, D3DVECTOR k, double t) {
     double c = std::cos(t), s = std::sin(t), d = k.x * v.x + k.y * v.y + k.z * v.z;
     double cx = k.y * v.z - k.z * v.y, cy = k.z * v.x - k.x * v.z, cz = k.x * v.y - k.y * v.x;
-    return {float(v.x * c + cx * s + k.x * d * (1 - c)), float(v.y * c + cy * s + k.y * d * (1 - c)),
+    return {float(v.x * c + cx * s + k.x * d * (1 - c)),
+            float(v.y * c + cy * s + k.y * d * (1 - c)),
             float(v.z * c + cz * s + k.z * d * (1 - c))};
 }
 

@@ -180,45 +180,54 @@ std::vector<BadFile> BadFiles() {
         {"empty", {}},
         {"short header", Bytes("xof 0303bin")},
         {"wrong magic", Header("xaf 0303bin 0032")},
-        {"text format", Bytes("xof 0303txt 0032\nMesh {\n3;\n0;0;0;,1;0;0;,0;-1;0;;\n1;3;0,1,2;;\n}\n")},
+        {"text format",
+         Bytes("xof 0303txt 0032\nMesh {\n3;\n0;0;0;,1;0;0;,0;-1;0;;\n1;3;0,1,2;;\n}\n")},
         {"compressed", Header("xof 0303bzip0032")},
         {"odd float size", Header("xof 0303bin 0016")},
         {"wrong major version", Header("xof 0403bin 0032")},
         {"no mesh", XWriter().Open("Header").Integers({1, 0, 1}).Close().bytes},
-        {"vertex count beyond the data",
-         MeshFile([&](XWriter& x) { x.Integers({1000}).Floats(tri).Integers({1, 3, 0, 1, 2}); })},
-        {"huge vertex count",
-         MeshFile([&](XWriter& x) { x.Integers({0xFFFFFFFFu}).Floats(tri); })},
-        {"list count beyond the data", [] {
+        {"vertex count beyond the data", MeshFile([&](XWriter& x) {
+             x.Integers({1000}).Floats(tri).Integers({1, 3, 0, 1, 2});
+         })},
+        {"huge vertex count", MeshFile([&](XWriter& x) { x.Integers({0xFFFFFFFFu}).Floats(tri); })},
+        {"list count beyond the data",
+         [] {
              XWriter x;
              x.Open("Mesh").Token(6).Dword(0x7FFFFFFF).Dword(3);
              return x.bytes;
          }()},
-        {"name length beyond the data", [] {
+        {"name length beyond the data",
+         [] {
              XWriter x;
              x.Token(1).Dword(1000).Raw("Mesh", 4);
              return x.bytes;
          }()},
-        {"truncated float list", [&] {
+        {"truncated float list",
+         [&] {
              auto bytes = MeshFile([&](XWriter& x) { x.Integers({3}).Floats(tri); });
              bytes.resize(bytes.size() - 7);
              return bytes;
          }()},
-        {"face index beyond the vertices",
-         MeshFile([&](XWriter& x) { x.Integers({3}).Floats(tri).Integers({1, 3, 0, 1, 3}); })},
-        {"face of two corners",
-         MeshFile([&](XWriter& x) { x.Integers({3}).Floats(tri).Integers({1, 2, 0, 1}); })},
-        {"face count beyond the data",
-         MeshFile([&](XWriter& x) { x.Integers({3}).Floats(tri).Integers({500, 3, 0, 1, 2}); })},
-        {"floats where integers belong",
-         MeshFile([&](XWriter& x) { x.Floats({3}).Floats(tri).Integers({1, 3, 0, 1, 2}); })},
-        {"integers where floats belong",
-         MeshFile([&](XWriter& x) { x.Integers({3}).Integers({0, 0, 0, 1, 0, 0, 0, 1, 0}); })},
-        {"vertex not a number",
-         MeshFile([&](XWriter& x) {
+        {"face index beyond the vertices", MeshFile([&](XWriter& x) {
+             x.Integers({3}).Floats(tri).Integers({1, 3, 0, 1, 3});
+         })},
+        {"face of two corners", MeshFile([&](XWriter& x) {
+             x.Integers({3}).Floats(tri).Integers({1, 2, 0, 1});
+         })},
+        {"face count beyond the data", MeshFile([&](XWriter& x) {
+             x.Integers({3}).Floats(tri).Integers({500, 3, 0, 1, 2});
+         })},
+        {"floats where integers belong", MeshFile([&](XWriter& x) {
+             x.Floats({3}).Floats(tri).Integers({1, 3, 0, 1, 2});
+         })},
+        {"integers where floats belong", MeshFile([&](XWriter& x) {
+             x.Integers({3}).Integers({0, 0, 0, 1, 0, 0, 0, 1, 0});
+         })},
+        {"vertex not a number", MeshFile([&](XWriter& x) {
              x.Integers({3}).Floats({0, 0, 0, kNaN, 0, 0, 0, -1, 0}).Integers({1, 3, 0, 1, 2});
          })},
-        {"missing closing brace", [&] {
+        {"missing closing brace",
+         [&] {
              auto bytes = SquareFile();
              bytes.resize(bytes.size() - 2);
              return bytes;
@@ -233,7 +242,11 @@ std::vector<BadFile> BadFiles() {
          })},
         {"normals for other faces", SquareFile([](XWriter& x, int part) {
              if (part == 2)
-                 x.Open("MeshNormals").Integers({1}).Floats({0, 0, -1}).Integers({1, 3, 0, 0, 0}).Close();
+                 x.Open("MeshNormals")
+                     .Integers({1})
+                     .Floats({0, 0, -1})
+                     .Integers({1, 3, 0, 0, 0})
+                     .Close();
          })},
         {"coordinates for too few vertices", SquareFile([](XWriter& x, int part) {
              if (part == 2)
@@ -241,29 +254,53 @@ std::vector<BadFile> BadFiles() {
          })},
         {"material index beyond the list", SquareFile([](XWriter& x, int part) {
              if (part == 2)
-                 x.Open("MeshMaterialList").Integers({1, 1, 1}).Open("Material")
-                     .Floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}).Close().Close();
+                 x.Open("MeshMaterialList")
+                     .Integers({1, 1, 1})
+                     .Open("Material")
+                     .Floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0})
+                     .Close()
+                     .Close();
          })},
         {"fewer materials than declared", SquareFile([](XWriter& x, int part) {
              if (part == 2)
-                 x.Open("MeshMaterialList").Integers({2, 1, 0}).Open("Material")
-                     .Floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}).Close().Close();
+                 x.Open("MeshMaterialList")
+                     .Integers({2, 1, 0})
+                     .Open("Material")
+                     .Floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0})
+                     .Close()
+                     .Close();
          })},
         {"material missing its values", SquareFile([](XWriter& x, int part) {
              if (part == 2)
-                 x.Open("MeshMaterialList").Integers({1, 1, 0}).Open("Material")
-                     .Floats({1, 1, 1, 1, 0}).Close().Close();
+                 x.Open("MeshMaterialList")
+                     .Integers({1, 1, 0})
+                     .Open("Material")
+                     .Floats({1, 1, 1, 1, 0})
+                     .Close()
+                     .Close();
          })},
         {"reference to no material", SquareFile([](XWriter& x, int part) {
              if (part == 2)
-                 x.Open("MeshMaterialList").Integers({1, 1, 0}).Token(10).Name("nowhere")
-                     .Token(11).Close();
+                 x.Open("MeshMaterialList")
+                     .Integers({1, 1, 0})
+                     .Token(10)
+                     .Name("nowhere")
+                     .Token(11)
+                     .Close();
          })},
         {"string without separator", SquareFile([](XWriter& x, int part) {
              if (part == 2)
-                 x.Open("MeshMaterialList").Integers({1, 1, 0}).Open("Material")
-                     .Floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}).Open("TextureFilename")
-                     .Token(2).Dword(3).Raw("abc", 3).Close().Close().Close();
+                 x.Open("MeshMaterialList")
+                     .Integers({1, 1, 0})
+                     .Open("Material")
+                     .Floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0})
+                     .Open("TextureFilename")
+                     .Token(2)
+                     .Dword(3)
+                     .Raw("abc", 3)
+                     .Close()
+                     .Close()
+                     .Close();
          })},
         {"stray closing brace at the top", SquareFile([](XWriter& x, int part) {
              if (part == 4)

@@ -163,10 +163,6 @@ class IDirect3DRMTexture : public IDirect3DRMVisual {
     uint32_t width = 0, height = 0;
     std::vector<uint32_t> picture; // as read, 0x00RRGGBB
     std::vector<uint32_t> texels;  // after the colour limit
-    // The same in 4 x 4 blocks, one cache line each, so that a face drawn at
-    // any angle walks few lines; only for sides that are powers of two.
-    std::vector<uint32_t> blocks;
-    void MakeBlocks();
 };
 
 class IDirect3DRMLight : public IDirect3DRMObject {

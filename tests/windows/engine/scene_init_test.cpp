@@ -39,8 +39,8 @@ class SceneTest : public ::testing::Test {
         desc.dwSize = sizeof desc;
         ASSERT_EQ(renderSurface->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DD_OK);
         for (DWORD y = 0; y < desc.dwHeight; ++y) {
-            auto row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc.lpSurface) +
-                                                         y * desc.lPitch);
+            auto row = reinterpret_cast<const uint16_t*>(
+                static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch);
             for (DWORD x = 0; x < desc.dwWidth; ++x) {
                 if (!row[x])
                     continue;
