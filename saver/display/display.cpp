@@ -1,7 +1,8 @@
 // The exclusive display, its surfaces, and bitmaps turned into surfaces.
 #include "display.h"
 
-#include "../resources/resource.h"
+#include "release.h"
+#include "resources/resource.h"
 
 LPDIRECTDRAW ddraw = NULL;
 LPDIRECTDRAWSURFACE primarySurface = NULL;
@@ -13,13 +14,6 @@ DDSURFACEDESC surfaceDesc;
 namespace {
 
 const DWORD kWidth = 640, kHeight = 480, kBitsPerPixel = 16;
-
-template <typename T> void ReleaseObject(T*& object) {
-    if (object) {
-        object->Release();
-        object = NULL;
-    }
-}
 
 void ClearBackBuffer() {
     DDBLTFX fx;

@@ -3,6 +3,7 @@
 // the empty scene that InitScene made.
 #include "display/display.h"
 #include "emblem_scene.h"
+#include "release.h"
 #include "resources/resource.h"
 #include "scene.h"
 
@@ -26,21 +27,14 @@ struct EmblemBuild {
     IDirect3DRMMaterial* emblemMaterial = nullptr;
 };
 
-template <class T> void GiveBack(T*& object) {
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 void GiveBackBuild(EmblemBuild& b) {
-    GiveBack(b.emblemFrame);
-    GiveBack(b.lightFrame);
-    GiveBack(b.emblemBuilder);
-    GiveBack(b.emblemMesh);
-    GiveBack(b.emblemLight);
-    GiveBack(b.ambientLight);
-    GiveBack(b.emblemMaterial);
+    ReleaseObject(b.emblemFrame);
+    ReleaseObject(b.lightFrame);
+    ReleaseObject(b.emblemBuilder);
+    ReleaseObject(b.emblemMesh);
+    ReleaseObject(b.emblemLight);
+    ReleaseObject(b.ambientLight);
+    ReleaseObject(b.emblemMaterial);
 }
 
 // The mesh, its frame, the camera, the lights and the material; the first
@@ -95,11 +89,9 @@ void DressEmblem(EmblemBuild& b, IDirect3DRM* rm) {
 
 } // namespace
 
-/*
- * BuildEmblemScene: fills the scene of InitScene. False when the mesh, a
- * frame, a light, the material or the spin cannot be made; what it made is
- * then given back (frames already in the scene go with sceneFrame).
- */
+// BuildEmblemScene - fills the scene of InitScene. False when the mesh, a
+// frame, a light, the material or the spin cannot be made; what it made is
+// then given back (frames already in the scene go with sceneFrame).
 bool BuildEmblemScene(IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame,
                       IDirect3DRMFrame* cameraFrame) {
     EmblemBuild b;
@@ -119,12 +111,10 @@ bool BuildEmblemScene(IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame,
     return true;
 }
 
-/*
- * ReleaseEmblemScene: gives back the texture and its picture; called by
- * ReleaseScene, before the display goes.
- */
+// ReleaseEmblemScene - gives back the texture and its picture; called by
+// ReleaseScene, before the display goes.
 void ReleaseEmblemScene() {
     emblemFrame = nullptr;
-    GiveBack(emblemTexture);
-    GiveBack(emblemPicture);
+    ReleaseObject(emblemTexture);
+    ReleaseObject(emblemPicture);
 }

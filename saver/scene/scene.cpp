@@ -2,6 +2,7 @@
 
 #include "display/display.h"
 #include "emblem_scene.h"
+#include "release.h"
 
 IDirect3DRM* rm = nullptr;
 IDirect3DRMDevice* rmDevice = nullptr;
@@ -10,11 +11,15 @@ IDirect3DRMFrame* sceneFrame = nullptr;
 IDirect3DRMFrame* cameraFrame = nullptr;
 bool sceneReady = false;
 
-static void ReleaseDevice() {
+namespace {
+
+// A viewport that cannot be made or set up takes the device with it.
+void ReleaseDevice() {
     sceneReady = false;
-    rmDevice->Release();
-    rmDevice = nullptr;
+    ReleaseObject(rmDevice);
 }
+
+} // namespace
 
 // InitScene - makes the engine object, the device on renderSurface, the root
 // and camera frames and the viewport, then has the emblem scene built. What
@@ -60,13 +65,6 @@ bool RenderScene() {
     if (rmViewport->Render(sceneFrame) < 0)
         return false;
     return rmDevice->Update() >= 0;
-}
-
-template <typename T> static void ReleaseObject(T*& object) {
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
 }
 
 // ReleaseScene - gives back every top-level object that exists, and the

@@ -4,6 +4,7 @@
 // sound switch.
 #include "sound.h"
 
+#include "release.h"
 #include "saver.h"
 
 #include <mmsystem.h>
@@ -153,14 +154,7 @@ void PlaySoundLoop(LPDIRECTSOUNDBUFFER* bufferSlot, BOOL loop) {
 
 // ReleaseSounds - the buffers, then the sound object they came from.
 void ReleaseSounds() {
-    for (LPDIRECTSOUNDBUFFER& buffer : soundBuffers) {
-        if (buffer) {
-            buffer->Release();
-            buffer = NULL;
-        }
-    }
-    if (dsound) {
-        dsound->Release();
-        dsound = NULL;
-    }
+    ReleaseObject(soundBuffers[0]);
+    ReleaseObject(soundBuffers[1]);
+    ReleaseObject(dsound);
 }
