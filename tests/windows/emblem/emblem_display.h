@@ -1,51 +1,15 @@
-// The saver's display, made for real inside a test program: a full-screen
-// window and InitDisplay's exclusive 640x480x16 mode, as start-up makes them.
+// The emblem's tests on the real display, with a survey of what the render
+// covered.
 #pragma once
-#include "display/display.h"
-#include "scene/scene.h"
+#include "../real_display.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-class EmblemDisplayTest : public ::testing::Test {
+class EmblemDisplayTest : public RealDisplayTest {
   protected:
-    void SetUp() override {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "EmblemTestWindow";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(WS_EX_TOPMOST, "EmblemTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0,
-                                 640, 480, NULL, NULL, wc.hInstance, NULL);
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(InitDisplay(window), 1);
-    }
-    void TearDown() override {
-        ReleaseScene();
-        ReleaseDisplay();
-        if (window)
-            DestroyWindow(window);
-    }
-
-    // renderSurface as 565 words, row by row.
-    std::vector<uint16_t> ReadRender() {
-        DDSURFACEDESC desc = {};
-        desc.dwSize = sizeof desc;
-        std::vector<uint16_t> pixels;
-        if (renderSurface->Lock(NULL, &desc, DDLOCK_WAIT, NULL) != DD_OK)
-            return pixels;
-        for (DWORD y = 0; y < desc.dwHeight; ++y) {
-            auto row = reinterpret_cast<const uint16_t*>(
-                static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch);
-            pixels.insert(pixels.end(), row, row + desc.dwWidth);
-        }
-        renderSurface->Unlock(NULL);
-        return pixels;
-    }
-
     struct Covered {
         int count = 0, left = 640, top = 480, right = -1, bottom = -1;
     };
@@ -63,6 +27,4 @@ class EmblemDisplayTest : public ::testing::Test {
                 }
         return c;
     }
-
-    HWND window = NULL;
 };

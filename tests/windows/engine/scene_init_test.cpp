@@ -1,58 +1,30 @@
 // InitScene, RenderScene and ReleaseScene on the real display objects: the
 // engine's device bound to renderSurface through DirectDraw's Lock.
-#include "display/display.h"
+#include "../real_display.h"
 #include "resources/resource.h"
-#include "scene/scene.h"
-
-#include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public RealDisplayTest {
   protected:
-    void SetUp() override {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "SceneTestWindow";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(WS_EX_TOPMOST, "SceneTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0,
-                                 640, 480, NULL, NULL, wc.hInstance, NULL);
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(InitDisplay(window), 1);
-    }
-    void TearDown() override {
-        ReleaseScene();
-        ReleaseDisplay();
-        if (window)
-            DestroyWindow(window);
-    }
-
     // Pixels of renderSurface that are not 0, and whether any pixel of its
     // outermost rows and columns is.
     void Survey(int* covered, bool* borderCovered) {
         *covered = 0;
         *borderCovered = false;
-        DDSURFACEDESC desc = {};
-        desc.dwSize = sizeof desc;
-        ASSERT_EQ(renderSurface->Lock(NULL, &desc, DDLOCK_WAIT, NULL), DD_OK);
-        for (DWORD y = 0; y < desc.dwHeight; ++y) {
-            auto row = reinterpret_cast<const uint16_t*>(
-                static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch);
-            for (DWORD x = 0; x < desc.dwWidth; ++x) {
-                if (!row[x])
+        std::vector<uint16_t> pixels = ReadRender();
+        ASSERT_EQ(pixels.size(), size_t(640 * 480));
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (!pixels[size_t(y) * 640 + size_t(x)])
                     continue;
                 ++*covered;
-                if (x == 0 || y == 0 || x + 1 == desc.dwWidth || y + 1 == desc.dwHeight)
+                if (x == 0 || y == 0 || x == 639 || y == 479)
                     *borderCovered = true;
             }
-        }
-        renderSurface->Unlock(desc.lpSurface);
     }
-
-    HWND window = NULL;
 };
 
 TEST_F(SceneTest, InitSceneMakesEveryObjectAndRendersIntoTheSurface) {

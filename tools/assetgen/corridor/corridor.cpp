@@ -1,31 +1,10 @@
 #include "corridor.h"
+#include "vec.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-struct Vec {
-    double x = 0, y = 0, z = 0;
-};
-Vec operator+(Vec a, Vec b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vec operator-(Vec a, Vec b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec operator*(Vec a, double s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-Vec operator*(Vec a, Vec b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
-double Dot(Vec a, Vec b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec Normalize(Vec a) {
-    return a * (1.0 / std::sqrt(Dot(a, a)));
-}
 
 // The camera: a pinhole low in the corridor looking straight down it, its
 // principal point shifted down the screen so that the bowls high on the walls

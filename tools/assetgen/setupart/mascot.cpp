@@ -1,6 +1,7 @@
 // The mascot: a hooded wanderer crouching in the torch-lit corridor of the
 // screensaver, seen from behind. Ray-marched distance fields, supersampled.
 #include "setupart.h"
+#include "vec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,33 +9,6 @@
 
 namespace {
 
-struct Vec {
-    double x = 0, y = 0, z = 0;
-};
-Vec operator+(Vec a, Vec b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vec operator-(Vec a, Vec b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec operator*(Vec a, double s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-Vec operator*(Vec a, Vec b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
-double Dot(Vec a, Vec b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-double Length(Vec a) {
-    return std::sqrt(Dot(a, a));
-}
-Vec Normalize(Vec a) {
-    return a * (1.0 / Length(a));
-}
-Vec Cross(Vec a, Vec b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 double Clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
