@@ -4,14 +4,10 @@ running full-screen."""
 
 import filecmp
 import os
-import shutil
-import tempfile
 import time
-import unittest
 
 import winetest
-from setup_session import SetupSession, windows_path
-from winebox import WineBox
+from setup_session import SetupSession, SetupTestCase, windows_path
 
 INSTALL, RESULT_TEXT, RESULT_BUTTON, UK_FLAG = 1001, 1016, 1015, 1012
 FAILURES = {
@@ -26,29 +22,14 @@ def payload():
     return winetest.paths.windows_file("saver/kelto.scr")
 
 
-class InstallTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.box = WineBox(winetest.paths.build).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.box.__exit__(None, None, None)
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kelto-install-")
+class InstallTest(SetupTestCase):
+    def start_folder(self):
         self.start_dir = os.path.join(self.folder, "start")
         os.mkdir(self.start_dir)
         self.installed_in_windows = os.path.join(self.box.windows_dir(), "kelto.scr")
         if os.path.exists(self.installed_in_windows):
             os.remove(self.installed_in_windows)
-        self.session = SetupSession(self.box, self.start_dir)
-        self.dialog = self.session.setup_dialog()
-
-    def tearDown(self):
-        if self.session.process.running():
-            self.session.process.kill()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        return self.start_dir
 
     def install(self, path):
         self.session.replace_path(self.dialog, path)

@@ -3,15 +3,11 @@ inside its control, the flags and the mascot shown as their bitmaps. The
 pictures are kept in <build>/tests/setup/screens for a look."""
 
 import os
-import shutil
-import tempfile
 import time
-import unittest
 
 import winetest
 from images import load_bmp
-from setup_session import SetupSession, windows_path
-from winebox import WineBox
+from setup_session import SetupSession, SetupTestCase, windows_path
 
 UK_FLAG, GERMAN_FLAG = 1012, 1011
 BUTTON_FRAME = 3  # default push button: outline and 3D edge
@@ -52,26 +48,12 @@ def mean_difference(shot, client, picture):
     return total / (3 * width * height)
 
 
-class ScreensTest(unittest.TestCase):
+class ScreensTest(SetupTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.box = WineBox(winetest.paths.build).__enter__()
+        super().setUpClass()
         cls.out = os.path.join(winetest.paths.build, "tests", "setup", "screens")
         os.makedirs(cls.out, exist_ok=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.box.__exit__(None, None, None)
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kelto-screens-")
-        self.session = SetupSession(self.box, self.folder)
-        self.dialog = self.session.setup_dialog()
-
-    def tearDown(self):
-        if self.session.process.running():
-            self.session.process.kill()
-        shutil.rmtree(self.folder, ignore_errors=True)
 
     def shoot(self, name):
         time.sleep(0.7)

@@ -2,14 +2,10 @@
 language switch, the three small dialogs, the ways to end it."""
 
 import json
-import shutil
-import tempfile
 import time
-import unittest
 
 import winetest
-from setup_session import SetupSession
-from winebox import WineBox
+from setup_session import SetupTestCase
 
 BUTTONS = [1000, 1001, 1002, 1003]
 GERMAN_BUTTONS = ["Beenden", "Installieren", "Haftungsausschluß", "Information"]
@@ -19,25 +15,7 @@ DISCLAIMER, INFORMATION = 1002, 1003
 BUTTON, PAGE_TEXT = 1015, 1017
 
 
-class SetupDialogTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.box = WineBox(winetest.paths.build).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.box.__exit__(None, None, None)
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kelto-setup-")
-        self.session = SetupSession(self.box, self.folder)
-        self.dialog = self.session.setup_dialog()
-
-    def tearDown(self):
-        if self.session.process.running():
-            self.session.process.kill()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
+class SetupDialogTest(SetupTestCase):
     def assert_ends_with_zero(self):
         self.assertEqual(self.session.wait(20), 0)
 

@@ -3,8 +3,12 @@ setup_probe helper, clicks their controls and types into them with xdotool."""
 
 import json
 import os
+import shutil
+import tempfile
+import unittest
 
 import winetest
+from winebox import WineBox
 
 KEY_NAMES = {"/": "slash", "\\": "backslash", ":": "colon", ".": "period", "-": "minus",
              "_": "underscore", " ": "space"}
@@ -95,3 +99,30 @@ class SetupSession:
 def windows_path(linux_path):
     """The same folder as the Wine programs name it, through drive Z:."""
     return "Z:" + os.path.abspath(linux_path).replace("/", "\\")
+
+
+class SetupTestCase(unittest.TestCase):
+    """One Wine box for the whole class; each test gets a fresh setup program
+    started in a folder of its own (`start_folder()`, by default the test's
+    temporary folder) and its setup dialog."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.box = WineBox(winetest.paths.build).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.box.__exit__(None, None, None)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kelto-setup-")
+        self.session = SetupSession(self.box, self.start_folder())
+        self.dialog = self.session.setup_dialog()
+
+    def start_folder(self):
+        return self.folder
+
+    def tearDown(self):
+        if self.session.process.running():
+            self.session.process.kill()
+        shutil.rmtree(self.folder, ignore_errors=True)
