@@ -136,6 +136,9 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
     const float dz = gz.stepX, du = gu.stepX, dv = gv.stepX;
     const __m128 dz4 = _mm_set1_ps(4.0f * dz), du4 = _mm_set1_ps(4.0f * du),
                  dv4 = _mm_set1_ps(4.0f * dv);
+    const __m128 dzLanes = _mm_mul_ps(_mm_set1_ps(dz), laneSteps),
+                 duLanes = _mm_mul_ps(_mm_set1_ps(du), laneSteps),
+                 dvLanes = _mm_mul_ps(_mm_set1_ps(dv), laneSteps);
     // Pixels outside the face may give any index: the masks keep it in the picture.
     auto texelAt = [&](float z, float u, float v) {
         float w = 1.0f / z;
@@ -157,8 +160,12 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
     auto fetch4 = [&](__m128i at) {
         alignas(16) uint32_t index[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(index), at);
-        return _mm_setr_epi32(int32_t(texels[index[0]]), int32_t(texels[index[1]]),
-                              int32_t(texels[index[2]]), int32_t(texels[index[3]]));
+        // Read back through memory: moving lanes to integer registers one
+        // by one costs more than the store.
+        __asm__("" : "+m"(index));
+        auto texel = [&](int i) { return _mm_cvtsi32_si128(int32_t(texels[index[i]])); };
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(texel(0), texel(1)),
+                                  _mm_unpacklo_epi32(texel(2), texel(3)));
     };
     // Widened locally: stores through `bounds` could alias the buffers.
     RasterBounds drawn = *bounds;
@@ -195,44 +202,48 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
         float u = gu.At(left, row), v = gv.At(left, row);
         int32_t x = left;
         if (kPowerOfTwo) {
-            __m128 z4 = _mm_add_ps(_mm_set1_ps(z), _mm_mul_ps(_mm_set1_ps(dz), laneSteps));
-            __m128 u4 = _mm_add_ps(_mm_set1_ps(u), _mm_mul_ps(_mm_set1_ps(du), laneSteps));
-            __m128 v4 = _mm_add_ps(_mm_set1_ps(v), _mm_mul_ps(_mm_set1_ps(dv), laneSteps));
+            __m128 z4 = _mm_add_ps(_mm_set1_ps(z), dzLanes);
+            __m128 u4 = _mm_add_ps(_mm_set1_ps(u), duLanes);
+            __m128 v4 = _mm_add_ps(_mm_set1_ps(v), dvLanes);
             // A group may reach past the span, inside the buffer's line; the
             // pixels beyond the span are written back as they were.
             const int32_t groupsEnd = std::min(right, int32_t(target.stride) - 7);
-            // Each group's texels are found while the group before is shaded.
-            __m128 z4b = _mm_add_ps(z4, dz4), u4b = _mm_add_ps(u4, du4), v4b = _mm_add_ps(v4, dv4);
-            __m128i at = indices(z4, u4, v4), atB = indices(z4b, u4b, v4b);
             for (; x < groupsEnd; x += 8) {
-                __m128 old = _mm_loadu_ps(depth + x), oldB = _mm_loadu_ps(depth + x + 4);
+                const __m128 z4b = _mm_add_ps(z4, dz4);
+                const __m128 old = _mm_loadu_ps(depth + x), oldB = _mm_loadu_ps(depth + x + 4);
                 __m128 nearer = _mm_cmpgt_ps(z4, old), nearerB = _mm_cmpgt_ps(z4b, oldB);
                 if (right - x < 8) {
                     __m128i left4 = _mm_set1_epi32(right - x);
                     nearer = _mm_and_ps(nearer, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanes)));
                     nearerB = _mm_and_ps(nearerB, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanesB)));
                 }
-                const __m128 groupZ = z4, groupZB = z4b;
-                const __m128i groupAt = at, groupAtB = atB;
+                const __m128 u4b = _mm_add_ps(u4, du4), v4b = _mm_add_ps(v4, dv4);
+                // Hidden groups skip the divisions and texel reads; whole
+                // groups in front need no merge with what was there.
+                const int shown = _mm_movemask_ps(nearer) | _mm_movemask_ps(nearerB) << 4;
+                if (shown) {
+                    const __m128i pixels =
+                        shader.Shade(fetch4(indices(z4, u4, v4)), fetch4(indices(z4b, u4b, v4b)));
+                    auto* out = reinterpret_cast<__m128i*>(colour + x);
+                    if (shown == 255) {
+                        _mm_storeu_ps(depth + x, z4);
+                        _mm_storeu_ps(depth + x + 4, z4b);
+                        _mm_storeu_si128(out, pixels);
+                    } else {
+                        _mm_storeu_ps(depth + x, _mm_or_ps(_mm_and_ps(nearer, z4),
+                                                           _mm_andnot_ps(nearer, old)));
+                        _mm_storeu_ps(depth + x + 4, _mm_or_ps(_mm_and_ps(nearerB, z4b),
+                                                               _mm_andnot_ps(nearerB, oldB)));
+                        const __m128i keep =
+                            _mm_packs_epi32(_mm_castps_si128(nearer), _mm_castps_si128(nearerB));
+                        _mm_storeu_si128(
+                            out, _mm_or_si128(_mm_and_si128(keep, pixels),
+                                              _mm_andnot_si128(keep, _mm_loadu_si128(out))));
+                    }
+                }
                 z4 = _mm_add_ps(z4b, dz4);
                 u4 = _mm_add_ps(u4b, du4);
                 v4 = _mm_add_ps(v4b, dv4);
-                z4b = _mm_add_ps(z4, dz4);
-                u4b = _mm_add_ps(u4, du4);
-                v4b = _mm_add_ps(v4, dv4);
-                at = indices(z4, u4, v4);
-                atB = indices(z4b, u4b, v4b);
-                if (!_mm_movemask_ps(_mm_or_ps(nearer, nearerB)))
-                    continue;
-                _mm_storeu_ps(depth + x,
-                              _mm_or_ps(_mm_and_ps(nearer, groupZ), _mm_andnot_ps(nearer, old)));
-                _mm_storeu_ps(depth + x + 4, _mm_or_ps(_mm_and_ps(nearerB, groupZB),
-                                                       _mm_andnot_ps(nearerB, oldB)));
-                __m128i pixels = shader.Shade(fetch4(groupAt), fetch4(groupAtB));
-                __m128i keep = _mm_packs_epi32(_mm_castps_si128(nearer), _mm_castps_si128(nearerB));
-                auto* out = reinterpret_cast<__m128i*>(colour + x);
-                _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep, pixels),
-                                                   _mm_andnot_si128(keep, _mm_loadu_si128(out))));
             }
             if (x >= right)
                 continue;

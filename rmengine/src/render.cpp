@@ -72,15 +72,17 @@ float Unit(float value) {
 
 // Flat lighting of one face: emissive, plus the face colour under ambient
 // and diffuse light, plus highlights, all clamped to full; a texture is then
-// modulated by the result.
-void LightFace(const SceneLights& lights, const FaceStyle& style, const MaterialValues& material,
-               Vec3 normal, Vec3 centre, Vec3 meshOrigin, float out[3]) {
+// modulated by the result. `towards` holds, per parallel light, the direction
+// towards it over this mesh, found once per mesh rather than per face.
+void LightFace(const SceneLights& lights, const std::vector<Vec3>& towards, const FaceStyle& style,
+               const MaterialValues& material, Vec3 normal, Vec3 centre, float out[3]) {
     float sum[3];
     for (int c = 0; c < 3; ++c)
         sum[c] = material.emissive[c] + style.colour[c] * lights.ambient[c];
     Vec3 toViewer = Normalize(centre * -1.0f);
-    for (const SceneLights::Parallel& light : lights.parallel) {
-        Vec3 toward = light.fromPoint ? Normalize(light.place - meshOrigin) : light.toward;
+    for (size_t i = 0; i < lights.parallel.size(); ++i) {
+        const SceneLights::Parallel& light = lights.parallel[i];
+        Vec3 toward = towards[i];
         float diffuse = Dot(normal, toward);
         if (diffuse <= 0.0f)
             continue;
@@ -145,7 +147,7 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
                            ChannelOf(device->masks[2])};
     uint16_t darkest = uint16_t(device->masks[2] & (~device->masks[2] + 1));
 
-    thread_local std::vector<Vec3> camera;
+    thread_local std::vector<Vec3> camera, towards;
     for (const Visual& visual : visuals) {
         const MeshData& mesh = *visual.mesh;
         camera.resize(mesh.positions.size());
@@ -159,6 +161,9 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
             continue;
         Vec3 meshOrigin = ApplyPoint(visual.toCamera, Vec3{});
         bool lit = (mesh.quality & D3DRMLIGHT_ON) != 0;
+        towards.clear();
+        for (const SceneLights::Parallel& light : lights.parallel)
+            towards.push_back(light.fromPoint ? Normalize(light.place - meshOrigin) : light.toward);
 
         for (const MeshData::Triangle& triangle : mesh.triangles) {
             Vec3 p[3] = {camera[triangle.v[0]], camera[triangle.v[1]], camera[triangle.v[2]]};
@@ -182,9 +187,9 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
             float light[3];
             if (lit) {
                 Vec3 centre = (p[0] + p[1] + p[2]) * (1.0f / 3.0f);
-                LightFace(lights, style, material,
+                LightFace(lights, towards, style, material,
                           Normalize(ApplyDirection(visual.toCamera, triangle.normal)), centre,
-                          meshOrigin, light);
+                          light);
             } else {
                 std::copy(style.colour, style.colour + 3, light);
             }

@@ -69,6 +69,29 @@ TEST(Render, ClearLeavesEveryPixelZeroAndForgetsThePreviousPicture) {
         ASSERT_EQ(pixel, 0);
 }
 
+TEST(Render, ClearForgetsALargeNearPictureWhenASmallFarOneFollowsElsewhere) {
+    BufferTarget target(kWidth, kHeight, false, 0x5A5A);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    // Near and large: x 0..320, y 48..432. Far and small: x 296..392,
+    // y 168..264, partly behind where the large one was.
+    IDirect3DRMFrame* large = stage.AddMesh(Quad(-2, 0, 5, 4));
+    IDirect3DRMFrame* small = stage.AddMesh(Quad(1, 1, 20, 4));
+    small->SetPosition(stage.scene, 1000, 0, 0);
+    stage.Draw();
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            ASSERT_EQ(target.At(x, y), Inside(x, y, 0, 48, 320, 432) ? 0xFFFF : 0)
+                << "first frame, pixel " << x << "," << y;
+    large->SetPosition(stage.scene, 1000, 0, 0);
+    small->SetPosition(stage.scene, 0, 0, 0);
+    stage.Draw();
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            ASSERT_EQ(target.At(x, y), Inside(x, y, 296, 168, 392, 264) ? 0xFFFF : 0)
+                << "second frame, pixel " << x << "," << y;
+}
+
 TEST(Render, CoveredBlackBecomesTheDarkestOpaquePixel) {
     for (bool layout555 : {false, true}) {
         BufferTarget target(kWidth, kHeight, layout555);
