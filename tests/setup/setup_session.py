@@ -10,6 +10,9 @@ import unittest
 import winetest
 from winebox import WineBox
 
+# Every control of the setup dialog that has an id of its own.
+SETUP_CONTROLS = {1000, 1001, 1002, 1003, 1010, 1011, 1012, 1013}
+
 KEY_NAMES = {"/": "slash", "\\": "backslash", ":": "colon", ".": "period", "-": "minus",
              "_": "underscore", " ": "space"}
 
@@ -64,8 +67,10 @@ class SetupSession:
         return self.box.wait_for(found, timeout, interval=0.3)
 
     def setup_dialog(self, timeout=20):
-        return self.wait_for_dialog(lambda d: d.title.startswith("KELTO Screensaver V1.7 Setup"),
-                                    timeout)
+        # The caption shows before the dialog has made all of its controls.
+        return self.wait_for_dialog(
+            lambda d: d.title.startswith("KELTO Screensaver V1.7 Setup")
+            and SETUP_CONTROLS <= d.controls.keys(), timeout)
 
     def dialog_with_control(self, control_id, timeout=20):
         """A caption-less dialog (result or page) holding the control."""
