@@ -57,17 +57,8 @@ MeshSpec Slab() {
             spec.faces.push_back({b, a, f, c});
         }
     // Turned by 0.5 radians about (1, -0.5, 0.5).
-    float k[3] = {0.8164966f, -0.4082483f, 0.4082483f}, cs = std::cos(0.5f), sn = std::sin(0.5f);
-    for (size_t i = 0; i < spec.positions.size(); i += 3) {
-        float* v = &spec.positions[i];
-        float dot = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
-        float cross[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2],
-                          k[0] * v[1] - k[1] * v[0]};
-        float out[3];
-        for (int j = 0; j < 3; ++j)
-            out[j] = v[j] * cs + cross[j] * sn + k[j] * dot * (1 - cs);
-        std::copy(out, out + 3, v);
-    }
+    const float axis[3] = {1.0f, -0.5f, 0.5f};
+    TurnMesh(spec, axis, 0.5f);
     return spec;
 }
 

@@ -137,4 +137,18 @@ void Stage::Draw() {
     device->Update();
 }
 
+void TurnMesh(MeshSpec& spec, const float axis[3], float angle) {
+    float length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    float k[3] = {axis[0] / length, axis[1] / length, axis[2] / length};
+    float cs = std::cos(angle), sn = std::sin(angle);
+    for (size_t i = 0; i < spec.positions.size(); i += 3) {
+        float* v = &spec.positions[i];
+        float d = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
+        float cross[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2],
+                          k[0] * v[1] - k[1] * v[0]};
+        for (int j = 0; j < 3; ++j)
+            v[j] = v[j] * cs + cross[j] * sn + k[j] * d * (1 - cs);
+    }
+}
+
 } // namespace enginetest

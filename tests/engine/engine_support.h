@@ -114,6 +114,8 @@ MeshSpec Quad(float cx, float cy, float z, float size);
 MeshSpec Cube(float size);
 // Two meshes merged into one.
 MeshSpec Merge(const MeshSpec& a, const MeshSpec& b);
+// Turns every corner by `angle` radians about the direction `axis` (Rodrigues).
+void TurnMesh(MeshSpec& spec, const float axis[3], float angle);
 
 // The engine with a device over `target` and a viewport of the whole target
 // seen from a camera at the origin looking along +z.

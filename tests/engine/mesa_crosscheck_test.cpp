@@ -26,19 +26,7 @@ struct CubeCase {
 // The cube's corners turned by `angle` about `axis`.
 MeshSpec TurnedCube(const CubeCase& c) {
     MeshSpec spec = Cube(2.0f);
-    float length = std::sqrt(c.axis[0] * c.axis[0] + c.axis[1] * c.axis[1] + c.axis[2] * c.axis[2]);
-    float k[3] = {c.axis[0] / length, c.axis[1] / length, c.axis[2] / length};
-    float cs = std::cos(c.angle), sn = std::sin(c.angle);
-    for (size_t i = 0; i < spec.positions.size(); i += 3) {
-        float* v = &spec.positions[i];
-        float d = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
-        float cross[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2],
-                          k[0] * v[1] - k[1] * v[0]};
-        float out[3];
-        for (int j = 0; j < 3; ++j)
-            out[j] = v[j] * cs + cross[j] * sn + k[j] * d * (1 - cs);
-        std::copy(out, out + 3, v);
-    }
+    TurnMesh(spec, c.axis, c.angle);
     return spec;
 }
 
