@@ -84,22 +84,37 @@ void IDirect3DRMDevice::MarkDrawn(const Rect& rect) {
     drawn.height = bottom - drawn.y;
 }
 
+void IDirect3DRMDevice::MarkChangedWithin(const Rect& area, const Rect& part) {
+    if (!targetHolds)
+        MarkChanged(area);
+    else if (part.width > 0 && part.height > 0)
+        MarkChanged(part);
+}
+
 RMRESULT IDirect3DRMDevice::Update() {
     if (changed.empty())
         return D3DRM_OK;
+    const Rect whole = {0, 0, width, height};
     RMPixels pixels;
-    if (!target->Lock(&pixels))
-        return D3DRMERR_FAILED;
-    if (pixels.width != width || pixels.height != height || pixels.redMask != masks[0] ||
-        pixels.greenMask != masks[1] || pixels.blueMask != masks[2]) {
+    bool locked = target->Lock(&pixels);
+    if (locked && (pixels.width != width || pixels.height != height || pixels.redMask != masks[0] ||
+                   pixels.greenMask != masks[1] || pixels.blueMask != masks[2])) {
         target->Unlock();
+        locked = false;
+    }
+    if (!locked) {
+        // A surface that failed to lock may have lost what it held.
+        targetHolds = false;
+        MarkChanged(whole);
         return D3DRMERR_FAILED;
     }
-    for (const Rect& rect : changed)
+    for (const Rect& rect : changed) {
         for (uint32_t row = rect.y; row < rect.y + rect.height; ++row)
             std::memcpy(static_cast<uint8_t*>(pixels.pixels) + std::ptrdiff_t(row) * pixels.pitch +
                             2 * size_t(rect.x),
                         colour.data() + size_t(row) * width + rect.x, 2 * size_t(rect.width));
+        targetHolds = targetHolds || Contains(rect, whole);
+    }
     target->Unlock();
     changed.clear();
     return D3DRM_OK;
@@ -165,7 +180,10 @@ RMRESULT IDirect3DRMViewport::Clear() {
     }
     if (Contains(area, drawn))
         device->drawn = {0, 0, 0, 0};
-    device->MarkChanged(area);
+    if (left < right && top < bottom)
+        device->MarkChangedWithin(area, {left, top, right - left, bottom - top});
+    else
+        device->MarkChangedWithin(area, {0, 0, 0, 0});
     return D3DRM_OK;
 }
 

@@ -1,5 +1,5 @@
 // The engine's inner types: vectors, the geometry a mesh builder holds, the
-// triangles a mesh draws, and the renderer that reads the public objects'
+// faces a mesh draws, and the renderer that reads the public objects'
 // private state.
 #pragma once
 #include "rmengine/rm.h"
@@ -74,16 +74,20 @@ struct Geometry {
     void ReleaseStyles();
 };
 
-// What a mesh draws: triangles with one normal each, grouped by style.
+// What a mesh draws: flat convex faces with one normal each. A face that is
+// not flat or convex, or whose texture coordinates do not follow its plane,
+// is drawn as triangles.
 struct MeshData {
-    struct Triangle {
-        uint32_t v[3];
-        Vec3 normal; // for lighting, in the mesh's coordinates
+    static constexpr uint32_t kMaxFaceCorners = 8;
+    struct Face {
+        uint32_t first, count; // its vertex indices in `corners`
+        Vec3 normal;           // for lighting, in the mesh's coordinates
         uint32_t style;
     };
     std::vector<Vec3> positions;
     std::vector<float> uvs; // two per vertex, always present
-    std::vector<Triangle> triangles;
+    std::vector<uint32_t> corners;
+    std::vector<Face> faces;
     std::vector<FaceStyle> styles;
     D3DRMRENDERQUALITY quality = D3DRMRENDER_FLAT;
 

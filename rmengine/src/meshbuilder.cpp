@@ -2,7 +2,9 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace rmcore {
@@ -119,6 +121,63 @@ static float BoundUv(float value) {
     return std::min(63.0f, std::max(-63.0f, value)) + 64.0f;
 }
 
+// Whether a face of more than three corners can be drawn whole: flat,
+// convex, and with texture coordinates that follow its plane, as they do
+// across each of its triangles. `newell` is the plane's normal.
+static bool IsFlatConvexFace(const Geometry& g, const std::vector<float>& uvs, uint32_t first,
+                             uint32_t end, Vec3 newell) {
+    const uint32_t n = end - first;
+    if (n > MeshData::kMaxFaceCorners)
+        return false;
+    auto corner = [&](uint32_t k) { return g.corners[first + k % n]; };
+    auto at = [&](uint32_t k) { return g.positions[corner(k)]; };
+    float size = 0.0f;
+    for (uint32_t k = 1; k < n; ++k)
+        size = std::max(size, rmcore::Length(at(k) - at(0)));
+    const Vec3 normal = rmcore::Normalize(newell);
+    if (!(size > 0.0f) || rmcore::Length(normal) == 0.0f)
+        return false;
+    // Flat, and every corner on the inner side of every edge.
+    for (uint32_t k = 0; k < n; ++k) {
+        if (std::fabs(rmcore::Dot(at(k) - at(0), normal)) > 1e-5f * size)
+            return false;
+        const Vec3 edge = at(k + 1) - at(k);
+        for (uint32_t j = 0; j < n; ++j)
+            if (rmcore::Dot(rmcore::Cross(edge, at(j) - at(k)), normal) < -1e-5f * size * size)
+                return false;
+    }
+    // Texture coordinates: each corner's must be what the plane through the
+    // corners 0, i, j of the widest triangle gives.
+    uint32_t wi = 1, wj = 2;
+    float widest = 0.0f;
+    for (uint32_t i = 1; i < n; ++i)
+        for (uint32_t j = i + 1; j < n; ++j) {
+            float area = rmcore::Length(rmcore::Cross(at(i) - at(0), at(j) - at(0)));
+            if (area > widest) {
+                widest = area;
+                wi = i;
+                wj = j;
+            }
+        }
+    const Vec3 e1 = at(wi) - at(0), e2 = at(wj) - at(0);
+    const double a = rmcore::Dot(e1, e1), b = rmcore::Dot(e1, e2), c = rmcore::Dot(e2, e2);
+    const double det = a * c - b * b;
+    if (!(det > 0.0))
+        return false;
+    for (uint32_t k = 1; k < n; ++k) {
+        const Vec3 d = at(k) - at(0);
+        const double p = rmcore::Dot(d, e1), q = rmcore::Dot(d, e2);
+        const double alpha = (p * c - q * b) / det, beta = (q * a - p * b) / det;
+        for (int t = 0; t < 2; ++t) {
+            auto uv = [&](uint32_t m) { return double(uvs[2 * corner(m) + t]); };
+            double expected = uv(0) + alpha * (uv(wi) - uv(0)) + beta * (uv(wj) - uv(0));
+            if (std::fabs(uv(k) - expected) > 1e-4)
+                return false;
+        }
+    }
+    return true;
+}
+
 RMRESULT IDirect3DRMMeshBuilder::CreateMesh(IDirect3DRMMesh** out) {
     if (!out)
         return D3DRMERR_BADVALUE;
@@ -133,15 +192,18 @@ RMRESULT IDirect3DRMMeshBuilder::CreateMesh(IDirect3DRMMesh** out) {
     mesh->quality = g.quality;
     for (size_t f = 0; f + 1 < g.faceStarts.size(); ++f) {
         uint32_t first = g.faceStarts[f], end = g.faceStarts[f + 1];
+        if (end - first < 3)
+            continue;
         // Newell's normal: the plane of the whole polygon, robust for slivers.
-        Vec3 normal;
+        Vec3 plane;
         for (uint32_t c = first; c < end; ++c) {
             Vec3 a = g.positions[g.corners[c]];
             Vec3 b = g.positions[g.corners[c + 1 < end ? c + 1 : first]];
-            normal.x += (a.y - b.y) * (a.z + b.z);
-            normal.y += (a.z - b.z) * (a.x + b.x);
-            normal.z += (a.x - b.x) * (a.y + b.y);
+            plane.x += (a.y - b.y) * (a.z + b.z);
+            plane.y += (a.z - b.z) * (a.x + b.x);
+            plane.z += (a.x - b.x) * (a.y + b.y);
         }
+        Vec3 normal = plane;
         // The normals the file gives shade the face when it has them; the
         // corners' normals of a flat face agree, so their mean is the face's.
         if (!g.cornerNormals.empty()) {
@@ -152,9 +214,18 @@ RMRESULT IDirect3DRMMeshBuilder::CreateMesh(IDirect3DRMMesh** out) {
                 normal = sum;
         }
         normal = rmcore::Normalize(normal);
-        for (uint32_t c = first + 1; c + 1 < end; ++c)
-            mesh->triangles.push_back(
-                {{g.corners[first], g.corners[c], g.corners[c + 1]}, normal, g.faceStyles[f]});
+        if (end - first == 3 || IsFlatConvexFace(g, mesh->uvs, first, end, plane)) {
+            mesh->faces.push_back(
+                {uint32_t(mesh->corners.size()), end - first, normal, g.faceStyles[f]});
+            mesh->corners.insert(mesh->corners.end(), g.corners.begin() + first,
+                                 g.corners.begin() + end);
+            continue;
+        }
+        for (uint32_t c = first + 1; c + 1 < end; ++c) {
+            mesh->faces.push_back({uint32_t(mesh->corners.size()), 3, normal, g.faceStyles[f]});
+            mesh->corners.insert(mesh->corners.end(),
+                                 {g.corners[first], g.corners[c], g.corners[c + 1]});
+        }
     }
     mesh->styles = g.styles;
     for (rmcore::FaceStyle& style : mesh->styles) {
@@ -175,7 +246,7 @@ IDirect3DRMMesh::IDirect3DRMMesh(std::unique_ptr<MeshData> data) : data(std::mov
 IDirect3DRMMesh::~IDirect3DRMMesh() = default;
 
 uint32_t IDirect3DRMMesh::GetFaceCount() const {
-    return uint32_t(data->triangles.size());
+    return uint32_t(data->faces.size());
 }
 
 static uint32_t Expand(uint32_t value, rmcore::Channel channel) {
@@ -216,6 +287,7 @@ RMRESULT IDirect3DRM::CreateTextureFromPixels(const RMPixels& picture, IDirect3D
         }
     }
     texture->texels = texture->picture;
+    texture->IndexTexels();
     *out = texture;
     return D3DRM_OK;
 }
@@ -240,7 +312,28 @@ RMRESULT IDirect3DRMTexture::SetColors(uint32_t colours) {
         uint32_t mask = keep << 16 | keep << 8 | keep;
         for (size_t i = 0; i < picture.size(); ++i)
             texels[i] = picture[i] & mask;
-        if (CountColours(texels, colours) <= colours)
+        if (CountColours(texels, colours) <= colours) {
+            IndexTexels();
             return D3DRM_OK;
+        }
     }
+}
+
+void IDirect3DRMTexture::IndexTexels() {
+    palette.clear();
+    indices.clear();
+    std::vector<uint32_t> colours;
+    std::vector<uint8_t> places(texels.size());
+    std::unordered_map<uint32_t, uint8_t> placeOf;
+    for (size_t i = 0; i < texels.size(); ++i) {
+        auto [place, added] = placeOf.emplace(texels[i], uint8_t(colours.size()));
+        if (added) {
+            if (colours.size() == 256)
+                return;
+            colours.push_back(texels[i]);
+        }
+        places[i] = place->second;
+    }
+    palette = std::move(colours);
+    indices = std::move(places);
 }

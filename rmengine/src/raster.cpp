@@ -23,7 +23,7 @@ int64_t FloorDiv(int64_t n, int64_t d) {
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
-// An edge from its upper to its lower end. Both triangles that share an edge
+// An edge from its upper to its lower end. Both polygons that share an edge
 // see it the same way round, so they find the same crossing on every row.
 // The crossing is stepped from row to row in exact integers: the first pixel
 // whose centre lies at or right of the edge is ceil(n / d), n growing by a
@@ -35,7 +35,8 @@ struct Edge {
 };
 
 struct EdgeWalk {
-    int64_t x, excess, d, stepX, stepExcess;
+    int64_t x = 0, excess = 0, d = 1, stepX = 0, stepExcess = 0;
+    EdgeWalk() = default;
     EdgeWalk(const Edge& e, int32_t row) {
         d = kSub * e.dy;
         int64_t n = e.x0 * e.dy + (row * kSub + kHalf - e.y0) * e.dx - kHalf * e.dy;
@@ -58,6 +59,30 @@ struct EdgeWalk {
 int32_t FirstRowAtOrBelow(int64_t y) {
     return int32_t(CeilDiv(y - kHalf, kSub));
 }
+
+// One side of a polygon: its corners from the top one to the bottom one. Each
+// edge serves the rows whose centres lie from its upper end down to just
+// above its lower end, so a level edge serves none.
+struct SideWalk {
+    SideWalk(const int64_t* x, const int64_t* y) : X(x), Y(y) {}
+    const int64_t *X, *Y;
+    int corners[kMaxPolygonCorners];
+    int count = 0;
+    int next = 0;                // the upper corner of the edge after the current one
+    int32_t edgeEnd = INT32_MIN; // the first row the current edge does not serve
+    EdgeWalk walk{};
+
+    // Rows arrive in order; each is served by the side's next edges in turn.
+    void Reach(int32_t row) {
+        while (row >= edgeEnd && next + 1 < count) {
+            const int a = corners[next], b = corners[next + 1];
+            ++next;
+            edgeEnd = FirstRowAtOrBelow(Y[b]);
+            if (row < edgeEnd)
+                walk = EdgeWalk(Edge(X[a], Y[a], X[b], Y[b]), row);
+        }
+    }
+};
 
 struct Gradient {
     double at0, dx, dy; // value at the centre of pixel (0, 0), steps
@@ -117,13 +142,12 @@ template <bool k565> struct Shader8 {
 // Texture coordinates are perspective-correct at every pixel: u/z and v/z
 // are divided by 1/z eight pixels at a time in single precision, exact to far
 // below a texel since each face's coordinates are moved near zero first (see
-// DrawTriangle). Pictures with sides that are not powers of two take the
+// DrawPolygon). Pictures with sides that are not powers of two take the
 // plain path, a pixel at a time.
-template <bool kTextured, bool kPowerOfTwo, bool k565>
+template <bool kTextured, bool kPowerOfTwo, bool k565, bool kPalette>
 void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t rowBegin,
-               int32_t rowEnd, int32_t rowSplit, const Edge& longEdge, const Edge& upper,
-               const Edge& lower, bool longOnLeft, const Gradient& gz, const Gradient& gu,
-               const Gradient& gv, RasterBounds* bounds) {
+               int32_t rowEnd, SideWalk& leftSide, SideWalk& rightSide, const Gradient& gz,
+               const Gradient& gu, const Gradient& gv, RasterBounds* bounds) {
     const uint32_t* const texels = style.texels;
     const uint32_t width = style.width, height = style.height;
     const uint32_t widthBits = kPowerOfTwo ? uint32_t(__builtin_ctz(width)) : 0;
@@ -139,16 +163,19 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
     const __m128 dzLanes = _mm_mul_ps(_mm_set1_ps(dz), laneSteps),
                  duLanes = _mm_mul_ps(_mm_set1_ps(du), laneSteps),
                  dvLanes = _mm_mul_ps(_mm_set1_ps(dv), laneSteps);
+    const uint8_t* const places = style.indices;
+    const uint16_t* const palette = style.palette;
     // Pixels outside the face may give any index: the masks keep it in the picture.
-    auto texelAt = [&](float z, float u, float v) {
+    auto pixelAt = [&](float z, float u, float v) {
         float w = 1.0f / z;
         u *= w;
         v *= w;
         uint32_t tx = u >= 0.0f && u < 2e9f ? uint32_t(u) : 0u,
                  ty = v >= 0.0f && v < 2e9f ? uint32_t(v) : 0u;
-        if (kPowerOfTwo)
-            return texels[(ty & (height - 1)) << widthBits | (tx & (width - 1))];
-        return texels[(ty % height) * width + tx % width];
+        if (!kPowerOfTwo)
+            return Shade(texels[(ty % height) * width + tx % width], style);
+        uint32_t at = (ty & (height - 1)) << widthBits | (tx & (width - 1));
+        return kPalette ? palette[places[at]] : Shade(texels[at], style);
     };
     auto indices = [&](__m128 z4, __m128 u4, __m128 v4) {
         // Out of range, the conversion gives 0x80000000: masked, a texel still.
@@ -167,19 +194,41 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
         return _mm_unpacklo_epi64(_mm_unpacklo_epi32(texel(0), texel(1)),
                                   _mm_unpacklo_epi32(texel(2), texel(3)));
     };
+    // Eight shaded texels from a palette. On a face, texel coordinates stay
+    // below 2^15 (see RasterStyle), so both halves are narrowed to 16 bits at
+    // once and the places are taken from one register; lanes off the face
+    // saturate and are masked like any other.
+    const __m128i uMask8 = _mm_set1_epi16(int16_t(width - 1)),
+                  vMask8 = _mm_set1_epi16(int16_t(height - 1));
+    auto look8 = [&](__m128 z4, __m128 u4, __m128 v4, __m128 z4b, __m128 u4b, __m128 v4b) {
+        const __m128 w4 = _mm_div_ps(one, z4), w4b = _mm_div_ps(one, z4b);
+        auto texelsAlong = [&](__m128 t4, __m128 t4b) {
+            return _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(t4, w4)),
+                                   _mm_cvttps_epi32(_mm_mul_ps(t4b, w4b)));
+        };
+        const __m128i tx = _mm_and_si128(texelsAlong(u4, u4b), uMask8);
+        const __m128i ty = _mm_and_si128(texelsAlong(v4, v4b), vMask8);
+        const __m128i both = _mm_or_si128(_mm_sll_epi16(ty, widthBits4), tx);
+        __m128i pixels = _mm_cvtsi32_si128(palette[places[_mm_extract_epi16(both, 0)]]);
+        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 1)]], 1);
+        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 2)]], 2);
+        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 3)]], 3);
+        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 4)]], 4);
+        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 5)]], 5);
+        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 6)]], 6);
+        return _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 7)]], 7);
+    };
     // Widened locally: stores through `bounds` could alias the buffers.
     RasterBounds drawn = *bounds;
-    EdgeWalk longWalk(longEdge, rowBegin);
-    EdgeWalk shortWalk(rowBegin < rowSplit ? upper : lower, rowBegin);
     for (int32_t row = rowBegin; row < rowEnd; ++row) {
-        if (row == rowSplit && row != rowBegin)
-            shortWalk = EdgeWalk(lower, row);
-        int32_t a = int32_t(longWalk.x), b = int32_t(shortWalk.x);
-        longWalk.Step();
-        shortWalk.Step();
-        int32_t left = longOnLeft ? a : b, right = longOnLeft ? b : a;
-        left = std::max(left, target.left);
-        right = std::min(right, target.right);
+        if (row >= leftSide.edgeEnd)
+            leftSide.Reach(row);
+        if (row >= rightSide.edgeEnd)
+            rightSide.Reach(row);
+        int32_t left = std::max(int32_t(leftSide.walk.x), target.left);
+        int32_t right = std::min(int32_t(rightSide.walk.x), target.right);
+        leftSide.walk.Step();
+        rightSide.walk.Step();
         if (left >= right)
             continue;
         drawn.left = std::min(drawn.left, left);
@@ -222,8 +271,9 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
                 // groups in front need no merge with what was there.
                 const int shown = _mm_movemask_ps(nearer) | _mm_movemask_ps(nearerB) << 4;
                 if (shown) {
-                    const __m128i pixels =
-                        shader.Shade(fetch4(indices(z4, u4, v4)), fetch4(indices(z4b, u4b, v4b)));
+                    const __m128i pixels = kPalette ? look8(z4, u4, v4, z4b, u4b, v4b)
+                                                    : shader.Shade(fetch4(indices(z4, u4, v4)),
+                                                                   fetch4(indices(z4b, u4b, v4b)));
                     auto* out = reinterpret_cast<__m128i*>(colour + x);
                     if (shown == 255) {
                         _mm_storeu_ps(depth + x, z4);
@@ -255,7 +305,7 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
             if (!(z > depth[x]))
                 continue;
             depth[x] = z;
-            colour[x] = Shade(texelAt(z, u, v), style);
+            colour[x] = pixelAt(z, u, v);
         }
     }
     bounds->left = std::min(bounds->left, drawn.left);
@@ -264,40 +314,87 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
     bounds->bottom = std::max(bounds->bottom, drawn.bottom);
 }
 
+// Whether the snapped corners make a convex polygon running clockwise on
+// screen, or one without area: no turn bends the other way, and the corners go
+// down from the top one to the bottom one and back up again, each side once.
+bool IsConvex(const int64_t* X, const int64_t* Y, int count, int top, int bottom) {
+    for (int i = 0; i < count; ++i) {
+        const int b = (i + 1) % count, c = (i + 2) % count;
+        if ((X[b] - X[i]) * (Y[c] - Y[b]) - (Y[b] - Y[i]) * (X[c] - X[b]) < 0)
+            return false;
+    }
+    for (int i = top; i != bottom; i = (i + 1) % count)
+        if (Y[(i + 1) % count] < Y[i])
+            return false;
+    for (int i = bottom; i != top; i = (i + 1) % count)
+        if (Y[(i + 1) % count] > Y[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
-void DrawTriangle(const RasterTarget& target, const RasterVertex v[3], const RasterStyle& style,
-                  RasterBounds* bounds) {
-    int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
+void DrawPolygon(const RasterTarget& target, const RasterVertex* v, int count,
+                 const RasterStyle& style, RasterBounds* bounds) {
+    if (count < 3 || count > kMaxPolygonCorners)
+        return;
+    int64_t X[kMaxPolygonCorners], Y[kMaxPolygonCorners];
+    int top = 0, bottom = 0;
+    for (int i = 0; i < count; ++i) {
         X[i] = std::lrint(double(v[i].x) * kSub);
         Y[i] = std::lrint(double(v[i].y) * kSub);
+        top = Y[i] < Y[top] ? i : top;
+        bottom = Y[i] > Y[bottom] ? i : bottom;
     }
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-    if (area <= 0)
+    if (!IsConvex(X, Y, count, top, bottom)) {
+        // A triangle that is not convex runs the other way round.
+        if (count > 3)
+            for (int i = 1; i + 1 < count; ++i) {
+                const RasterVertex fan[3] = {v[0], v[i], v[i + 1]};
+                DrawPolygon(target, fan, 3, style, bounds);
+            }
         return;
+    }
 
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int a, int b) { return Y[a] < Y[b]; });
-    int top = order[0], mid = order[1], bottom = order[2];
-    Edge longEdge(X[top], Y[top], X[bottom], Y[bottom]);
-    Edge upper(X[top], Y[top], X[mid], Y[mid]);
-    Edge lower(X[mid], Y[mid], X[bottom], Y[bottom]);
-    // Which side of the long edge the middle corner lies on.
-    int64_t side =
-        (X[bottom] - X[top]) * (Y[mid] - Y[top]) - (Y[bottom] - Y[top]) * (X[mid] - X[top]);
-    bool longOnLeft = side < 0;
-
+    // Clockwise with y downwards: the right side runs forwards from the top
+    // corner, the left side backwards.
+    SideWalk leftSide(X, Y), rightSide(X, Y);
+    for (int i = top;; i = (i + 1) % count) {
+        rightSide.corners[rightSide.count++] = i;
+        if (i == bottom)
+            break;
+    }
+    for (int i = top;; i = (i + count - 1) % count) {
+        leftSide.corners[leftSide.count++] = i;
+        if (i == bottom)
+            break;
+    }
     int32_t rowBegin = std::max(FirstRowAtOrBelow(Y[top]), target.top);
-    int32_t rowSplit = FirstRowAtOrBelow(Y[mid]);
     int32_t rowEnd = std::min(FirstRowAtOrBelow(Y[bottom]), target.bottom);
     if (rowBegin >= rowEnd)
         return;
 
+    // The attribute planes run through the three corners that span the most
+    // area: after clipping, neighbouring corners may lie very close.
+    int p0 = 0, p1 = 1, p2 = 2;
+    int64_t widest = 0;
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            for (int k = j + 1; k < count; ++k) {
+                int64_t twice = (X[j] - X[i]) * (Y[k] - Y[i]) - (Y[j] - Y[i]) * (X[k] - X[i]);
+                if (twice > widest) {
+                    widest = twice;
+                    p0 = i;
+                    p1 = j;
+                    p2 = k;
+                }
+            }
+    if (widest == 0)
+        return;
     // Attribute planes over the snapped corners, evaluated at pixel centres.
-    double x0 = double(X[0]) / kSub, y0 = double(Y[0]) / kSub;
-    double dx1 = double(X[1] - X[0]) / kSub, dy1 = double(Y[1] - Y[0]) / kSub;
-    double dx2 = double(X[2] - X[0]) / kSub, dy2 = double(Y[2] - Y[0]) / kSub;
+    double x0 = double(X[p0]) / kSub, y0 = double(Y[p0]) / kSub;
+    double dx1 = double(X[p1] - X[p0]) / kSub, dy1 = double(Y[p1] - Y[p0]) / kSub;
+    double dx2 = double(X[p2] - X[p0]) / kSub, dy2 = double(Y[p2] - Y[p0]) / kSub;
     double det = dx1 * dy2 - dy1 * dx2;
     auto plane = [&](double a0, double a1, double a2) {
         double da1 = a1 - a0, da2 = a2 - a0;
@@ -305,20 +402,19 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex v[3], const Ras
         double at0 = a0 + gx * (0.5 - x0) + gy * (0.5 - y0);
         return Gradient{at0, gx, gy, float(gx)};
     };
-    Gradient gz = plane(v[0].invZ, v[1].invZ, v[2].invZ);
+    Gradient gz = plane(v[p0].invZ, v[p1].invZ, v[p2].invZ);
     // Texture coordinates in texels rather than in pictures, less whole
     // pictures so that the face's smallest coordinate lies in the first
     // picture: the face's coordinates keep the most precision a float has.
     auto texelPlane = [&](float RasterVertex::*overZ, uint32_t side) {
         if (side == 0)
             return Gradient{0.0, 0.0, 0.0, 0.0f};
-        double size = side, least = HUGE_VAL, values[3];
-        for (int i = 0; i < 3; ++i)
+        double size = side, least = HUGE_VAL;
+        for (int i = 0; i < count; ++i)
             least = std::min(least, double(v[i].*overZ) * size / v[i].invZ);
         double offset = std::isfinite(least) ? std::floor(least / size) * size : 0.0;
-        for (int i = 0; i < 3; ++i)
-            values[i] = double(v[i].*overZ) * size - offset * v[i].invZ;
-        return plane(values[0], values[1], values[2]);
+        auto value = [&](int i) { return double(v[i].*overZ) * size - offset * v[i].invZ; };
+        return plane(value(p0), value(p1), value(p2));
     };
     Gradient gu = texelPlane(&RasterVertex::uOverZ, style.width);
     Gradient gv = texelPlane(&RasterVertex::vOverZ, style.height);
@@ -327,21 +423,30 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex v[3], const Ras
         style.texels && !(style.width & (style.width - 1)) && !(style.height & (style.height - 1));
     bool is565 = style.shift[0] == 11 && style.bits[0] == 5 && style.shift[1] == 5 &&
                  style.bits[1] == 6 && style.shift[2] == 0 && style.bits[2] == 5;
-    auto fill = [&](auto textured, auto pow2, auto layout565) {
-        FillSpans<decltype(textured)::value, decltype(pow2)::value, decltype(layout565)::value>(
-            target, style, rowBegin, rowEnd, rowSplit, longEdge, upper, lower, longOnLeft, gz, gu,
-            gv, bounds);
+    auto fill = [&](auto textured, auto pow2, auto layout565, auto palette) {
+        FillSpans<decltype(textured)::value, decltype(pow2)::value, decltype(layout565)::value,
+                  decltype(palette)::value>(target, style, rowBegin, rowEnd, leftSide, rightSide,
+                                            gz, gu, gv, bounds);
     };
     using Yes = std::true_type;
     using No = std::false_type;
     if (!style.texels)
-        fill(No(), No(), No());
+        fill(No(), No(), No(), No());
+    else if (powerOfTwo && style.indices && style.palette && style.width <= 256 &&
+             style.height <= 256)
+        fill(Yes(), Yes(), No(), Yes());
     else if (powerOfTwo && is565)
-        fill(Yes(), Yes(), Yes());
+        fill(Yes(), Yes(), Yes(), No());
     else if (powerOfTwo)
-        fill(Yes(), Yes(), No());
+        fill(Yes(), Yes(), No(), No());
     else
-        fill(Yes(), No(), No());
+        fill(Yes(), No(), No(), No());
+}
+
+void ShadeColours(const uint32_t* colours, uint32_t count, const RasterStyle& style,
+                  uint16_t* pixels) {
+    for (uint32_t i = 0; i < count; ++i)
+        pixels[i] = Shade(colours[i], style);
 }
 
 } // namespace rmcore

@@ -51,6 +51,8 @@ struct Volume {
     }
 };
 constexpr int kPlanes = 6;
+static_assert(int(MeshData::kMaxFaceCorners) + kPlanes <= kMaxPolygonCorners,
+              "a convex face gains at most one corner from each plane");
 constexpr float kGuardPixels = 2048.0f;
 
 void Gather(IDirect3DRMFrame* frame, const Transform& world, const Transform& view,
@@ -147,6 +149,15 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
                            ChannelOf(device->masks[2])};
     uint16_t darkest = uint16_t(device->masks[2] & (~device->masks[2] + 1));
 
+    // The last palette shaded: neighbouring faces mostly share their light.
+    struct ShadedPalette {
+        const IDirect3DRMTexture* texture = nullptr;
+        uint32_t light[3] = {0, 0, 0};
+        uint16_t pixels[256];
+    };
+    thread_local ShadedPalette shaded;
+    shaded.texture = nullptr;
+
     thread_local std::vector<Vec3> camera, towards;
     for (const Visual& visual : visuals) {
         const MeshData& mesh = *visual.mesh;
@@ -165,31 +176,39 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
         for (const SceneLights::Parallel& light : lights.parallel)
             towards.push_back(light.fromPoint ? Normalize(light.place - meshOrigin) : light.toward);
 
-        for (const MeshData::Triangle& triangle : mesh.triangles) {
-            Vec3 p[3] = {camera[triangle.v[0]], camera[triangle.v[1]], camera[triangle.v[2]]};
+        for (const MeshData::Face& face : mesh.faces) {
+            const uint32_t* corner = &mesh.corners[face.first];
+            const int n = int(face.count);
+            Vec3 p[MeshData::kMaxFaceCorners];
+            Vec3 area, centre;
+            for (int i = 0; i < n; ++i) {
+                p[i] = camera[corner[i]];
+                centre = centre + p[i];
+            }
+            for (int i = 0; i < n; ++i)
+                area = area + Cross(p[i], p[(i + 1) % n]);
             // Seen from behind: the camera is on the far side of the face's plane.
-            if (Dot(Cross(p[1] - p[0], p[2] - p[0]), p[0]) >= 0.0f)
+            if (Dot(area, p[0]) >= 0.0f)
                 continue;
-            uint32_t outside[kPlanes] = {0};
+            int outside[kPlanes] = {0};
             int planesCut = 0;
             for (int plane = 0; plane < kPlanes; ++plane) {
-                for (int i = 0; i < 3; ++i)
+                for (int i = 0; i < n; ++i)
                     outside[plane] += volume.Distance(plane, p[i]) < 0.0f;
-                if (outside[plane] == 3)
+                if (outside[plane] == n)
                     break;
                 planesCut |= outside[plane] ? 1 << plane : 0;
             }
-            if (std::find(outside, outside + kPlanes, 3u) != outside + kPlanes)
+            if (std::find(outside, outside + kPlanes, n) != outside + kPlanes)
                 continue;
 
-            const FaceStyle& style = mesh.styles[triangle.style];
+            const FaceStyle& style = mesh.styles[face.style];
             MaterialValues material = MaterialOf(style.material);
             float light[3];
             if (lit) {
-                Vec3 centre = (p[0] + p[1] + p[2]) * (1.0f / 3.0f);
                 LightFace(lights, towards, style, material,
-                          Normalize(ApplyDirection(visual.toCamera, triangle.normal)), centre,
-                          light);
+                          Normalize(ApplyDirection(visual.toCamera, face.normal)),
+                          centre * (1.0f / float(n)), light);
             } else {
                 std::copy(style.colour, style.colour + 3, light);
             }
@@ -205,6 +224,18 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
                 raster.height = style.texture->height;
                 for (int c = 0; c < 3; ++c)
                     raster.light[c] = uint32_t(std::lround(light[c] * 256.0f));
+                const std::vector<uint32_t>& palette = style.texture->palette;
+                if (!palette.empty()) {
+                    if (shaded.texture != style.texture ||
+                        !std::equal(raster.light, raster.light + 3, shaded.light)) {
+                        ShadeColours(palette.data(), uint32_t(palette.size()), raster,
+                                     shaded.pixels);
+                        shaded.texture = style.texture;
+                        std::copy(raster.light, raster.light + 3, shaded.light);
+                    }
+                    raster.indices = style.texture->indices.data();
+                    raster.palette = shaded.pixels;
+                }
             } else {
                 uint32_t pixel = 0;
                 for (int c = 0; c < 3; ++c) {
@@ -216,11 +247,10 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
 
             // Clip against the planes the corners cross; a cut edge is always
             // cut from its inner end, so faces sharing it agree on the point.
-            ClipVertex polygon[2][12];
-            int count = 3;
-            for (int i = 0; i < 3; ++i)
-                polygon[0][i] = {p[i], mesh.uvs[2 * triangle.v[i]],
-                                 mesh.uvs[2 * triangle.v[i] + 1]};
+            ClipVertex polygon[2][kMaxPolygonCorners];
+            int count = n;
+            for (int i = 0; i < n; ++i)
+                polygon[0][i] = {p[i], mesh.uvs[2 * corner[i]], mesh.uvs[2 * corner[i] + 1]};
             int current = 0;
             for (int plane = 0; plane < kPlanes && count >= 3; ++plane) {
                 if (!(planesCut & (1 << plane)))
@@ -229,6 +259,13 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
                 ClipVertex* out = polygon[1 - current];
                 int kept = 0;
                 for (int i = 0; i < count; ++i) {
+                    // A convex face gains at most one corner per plane; one
+                    // that is only nearly convex is dropped before it could
+                    // outgrow the buffers.
+                    if (kept + 2 > kMaxPolygonCorners) {
+                        kept = 0;
+                        break;
+                    }
                     const ClipVertex& a = in[i];
                     const ClipVertex& b = in[(i + 1) % count];
                     float da = volume.Distance(plane, a.p), db = volume.Distance(plane, b.p);
@@ -250,24 +287,24 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
             if (count < 3)
                 continue;
 
-            RasterVertex projected[12];
+            RasterVertex projected[kMaxPolygonCorners];
             for (int i = 0; i < count; ++i) {
                 const ClipVertex& c = polygon[current][i];
                 float invZ = 1.0f / std::max(c.p.z, volume.front);
                 projected[i] = {centreX + c.p.x * invZ * scale, centreY - c.p.y * invZ * scale,
                                 invZ, c.u * invZ, c.v * invZ};
             }
-            for (int i = 1; i + 1 < count; ++i) {
-                RasterVertex corners[3] = {projected[0], projected[i], projected[i + 1]};
-                DrawTriangle(target, corners, raster, &bounds);
-            }
+            DrawPolygon(target, projected, count, raster, &bounds);
         }
     }
-    if (bounds.left < bounds.right && bounds.top < bounds.bottom)
-        device->MarkDrawn({uint32_t(bounds.left), uint32_t(bounds.top),
-                           uint32_t(bounds.right - bounds.left),
-                           uint32_t(bounds.bottom - bounds.top)});
-    device->MarkChanged({viewport->x, viewport->y, viewport->width, viewport->height});
+    IDirect3DRMDevice::Rect area = {viewport->x, viewport->y, viewport->width, viewport->height};
+    IDirect3DRMDevice::Rect drawn = {0, 0, 0, 0};
+    if (bounds.left < bounds.right && bounds.top < bounds.bottom) {
+        drawn = {uint32_t(bounds.left), uint32_t(bounds.top), uint32_t(bounds.right - bounds.left),
+                 uint32_t(bounds.bottom - bounds.top)};
+        device->MarkDrawn(drawn);
+    }
+    device->MarkChangedWithin(area, drawn);
     return D3DRM_OK;
 }
 

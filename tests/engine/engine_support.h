@@ -16,6 +16,10 @@ class BufferTarget : public RMRenderTarget {
         : width(width), height(height), pixels(size_t(width) * height, fill), layout555(layout555) {
     }
     bool Lock(RMPixels* out) override {
+        if (failLocks > 0) {
+            --failLocks;
+            return false;
+        }
         ++locks;
         *out = {pixels.data(),
                 int32_t(width * 2),
@@ -45,6 +49,7 @@ class BufferTarget : public RMRenderTarget {
     std::vector<uint16_t> pixels;
     bool layout555;
     int locks = 0, unlocks = 0;
+    int failLocks = 0; // locks still to fail
 };
 
 // Writes the tokens of a binary `.x` file.

@@ -1,9 +1,11 @@
 // The rasterizer's fill rule: triangles that share edges cover every pixel
-// centre once, never twice, never not at all.
+// centre once, never twice, never not at all; polygons drawn whole cover what
+// their triangles cover; shaded palettes give what shading each texel gives.
 #include "raster.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -28,7 +30,7 @@ std::vector<int> CountCoverage(const std::vector<std::array<RasterVertex, 3>>& t
     for (const auto& triangle : triangles) {
         Canvas canvas;
         RasterBounds bounds{kSize, kSize, 0, 0};
-        DrawTriangle(canvas.Target(), triangle.data(), style, &bounds);
+        DrawPolygon(canvas.Target(), triangle.data(), 3, style, &bounds);
         for (int i = 0; i < kSize * kSize; ++i)
             counts[i] += canvas.colour[i] != 0;
     }
@@ -116,6 +118,180 @@ TEST(Raster, FansCoverEveryPixelOnceWithoutCracksOrOverlap) {
     }
 }
 
+// A small random generator of our own, so that every run draws the same.
+struct Random {
+    uint32_t seed;
+    double operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    }
+};
+
+// Depth 1/z on a tilted plane, so that the polygon's corners agree on it.
+RasterVertex OnPlane(double x, double y) {
+    return {float(x), float(y), float(0.5 + 0.004 * x - 0.003 * y), 0.0f, 0.0f};
+}
+
+struct Drawn {
+    std::vector<uint16_t> colour;
+    std::vector<float> depth;
+};
+
+Drawn DrawWhole(const std::vector<RasterVertex>& corners) {
+    Canvas canvas;
+    RasterStyle style;
+    style.plain = 0xFFFF;
+    RasterBounds bounds{kSize, kSize, 0, 0};
+    DrawPolygon(canvas.Target(), corners.data(), int(corners.size()), style, &bounds);
+    return {canvas.colour, canvas.depth};
+}
+
+Drawn DrawFan(const std::vector<RasterVertex>& corners) {
+    Canvas canvas;
+    RasterStyle style;
+    style.plain = 0xFFFF;
+    RasterBounds bounds{kSize, kSize, 0, 0};
+    for (size_t i = 1; i + 1 < corners.size(); ++i) {
+        RasterVertex triangle[3] = {corners[0], corners[i], corners[i + 1]};
+        DrawPolygon(canvas.Target(), triangle, 3, style, &bounds);
+    }
+    return {canvas.colour, canvas.depth};
+}
+
+// Convex polygons of 4 to 12 corners, some on pixel centres, on grid lines,
+// or a hair from their neighbour as clipping leaves them: drawn whole, they
+// cover exactly the pixels of their fans, at the same depths.
+TEST(Raster, ConvexPolygonsCoverExactlyThePixelsOfTheirFans) {
+    Random random{777};
+    for (int trial = 0; trial < 200; ++trial) {
+        const double cx = 30 + random() * 4, cy = 30 + random() * 4;
+        const int count = 4 + trial % 9;
+        std::vector<double> angles;
+        for (int i = 0; i < count; ++i)
+            angles.push_back(2 * M_PI * random());
+        std::sort(angles.begin(), angles.end()); // increasing angle runs clockwise
+        std::vector<RasterVertex> corners;
+        for (int i = 0; i < count; ++i) {
+            const double radius = 6 + 22 * (trial % 2 ? random() * 0.1 + 0.9 : 1.0);
+            double x = cx + radius * std::cos(angles[i]), y = cy + radius * std::sin(angles[i]);
+            if (i % 5 == 1)
+                x = std::floor(x) + 0.5;
+            if (i % 5 == 2)
+                y = std::floor(y);
+            if (i % 5 == 3 && i > 0) { // next to the corner before
+                x = corners.back().x + 0.001;
+                y = corners.back().y + 0.002;
+            }
+            corners.push_back(OnPlane(x, y));
+        }
+        Drawn whole = DrawWhole(corners), fan = DrawFan(corners);
+        int covered = 0;
+        for (int i = 0; i < kSize * kSize; ++i) {
+            ASSERT_EQ(whole.colour[i], fan.colour[i])
+                << "trial " << trial << " pixel " << i % kSize << "," << i / kSize;
+            ASSERT_NEAR(whole.depth[i], fan.depth[i], 1e-5f) << "trial " << trial;
+            covered += whole.colour[i] != 0;
+        }
+        ASSERT_GT(covered, 0) << "trial " << trial;
+    }
+}
+
+// Shapes that are not convex, or run the other way, are drawn as their fans.
+TEST(Raster, OtherShapesAreDrawnAsTheirFans) {
+    const std::vector<std::vector<RasterVertex>> shapes = {
+        // A chevron: its fan is a clockwise and a counter-clockwise triangle.
+        {OnPlane(10, 10), OnPlane(50, 30), OnPlane(10, 50), OnPlane(30, 30)},
+        // A bow tie.
+        {OnPlane(10, 10), OnPlane(50, 50), OnPlane(50, 10), OnPlane(10, 50)},
+        // A convex square running counter-clockwise.
+        {OnPlane(10, 10), OnPlane(10, 50), OnPlane(50, 50), OnPlane(50, 10)},
+        // A star winding twice round its middle.
+        {OnPlane(32, 4), OnPlane(48, 58), OnPlane(4, 24), OnPlane(60, 24), OnPlane(16, 58)},
+        // All corners on one line.
+        {OnPlane(10, 10), OnPlane(20, 20), OnPlane(30, 30), OnPlane(40, 40)},
+    };
+    for (size_t shape = 0; shape < shapes.size(); ++shape) {
+        Drawn whole = DrawWhole(shapes[shape]), fan = DrawFan(shapes[shape]);
+        for (int i = 0; i < kSize * kSize; ++i)
+            ASSERT_EQ(whole.colour[i], fan.colour[i])
+                << "shape " << shape << " pixel " << i % kSize << "," << i / kSize;
+    }
+    // The chevron's fan draws its clockwise triangle, notch and all; the
+    // square running the other way draws nothing.
+    Drawn chevron = DrawWhole(shapes[0]), backwards = DrawWhole(shapes[2]);
+    EXPECT_NE(chevron.colour[30 * kSize + 20], 0);
+    EXPECT_NE(chevron.colour[30 * kSize + 40], 0);
+    EXPECT_EQ(chevron.colour[30 * kSize + 5], 0);
+    EXPECT_EQ(std::count(backwards.colour.begin(), backwards.colour.end(), 0), kSize * kSize);
+}
+
+// Textured polygons in either layout and under several lights, on a small
+// picture and on the largest a palette serves, across as many repeats of it
+// as a face's coordinates allow: a palette shaded once gives exactly the
+// pixels that shading each texel gives, the darkest pixel for covered black
+// included.
+TEST(Raster, ShadedPaletteGivesThePixelsOfShadingEachTexel) {
+    struct Picture {
+        uint32_t width, height;
+        float spanU, spanV; // pictures across the quads
+    };
+    const Picture pictures[] = {{64, 32, 1.4f, 2.2f}, {256, 256, 125.0f, 120.0f}};
+    const uint32_t lights[][3] = {{256, 256, 256}, {100, 180, 40}, {3, 0, 255}, {0, 0, 0}};
+    Random random{4242};
+    std::vector<uint32_t> colours(200);
+    for (uint32_t& colour : colours)
+        colour = uint32_t(random() * 0x1000000) & 0xFFFFFF;
+    colours[0] = 0; // black, to be kept opaque
+    for (const Picture& picture : pictures) {
+        std::vector<uint8_t> places(picture.width * picture.height);
+        std::vector<uint32_t> texels(places.size());
+        for (size_t i = 0; i < places.size(); ++i) {
+            places[i] = uint8_t(random() * double(colours.size()));
+            texels[i] = colours[places[i]];
+        }
+        for (bool layout555 : {false, true})
+            for (const auto& light : lights) {
+                RasterStyle direct;
+                direct.texels = texels.data();
+                direct.width = picture.width;
+                direct.height = picture.height;
+                std::copy(light, light + 3, direct.light);
+                const uint32_t shifts[2][3] = {{11, 5, 0}, {10, 5, 0}};
+                const uint32_t bits[2][3] = {{5, 6, 5}, {5, 5, 5}};
+                std::copy(shifts[layout555], shifts[layout555] + 3, direct.shift);
+                std::copy(bits[layout555], bits[layout555] + 3, direct.bits);
+                std::vector<uint16_t> shaded(colours.size());
+                ShadeColours(colours.data(), uint32_t(colours.size()), direct, shaded.data());
+                RasterStyle viaPalette = direct;
+                viaPalette.indices = places.data();
+                viaPalette.palette = shaded.data();
+
+                Canvas one, other;
+                RasterBounds bounds{kSize, kSize, 0, 0};
+                for (int trial = 0; trial < 20; ++trial) {
+                    // A receding quad, texture coordinates in pictures over 1/z.
+                    const double x0 = random() * 20, y0 = random() * 20;
+                    const float nearZ = 1.0f / float(1 + random());
+                    const float farZ = 1.0f / float(2 + 3 * random());
+                    const float u = float(random() * 3), v = float(random() * 2);
+                    const float u1 = u + picture.spanU, v1 = v + picture.spanV;
+                    const RasterVertex quad[4] = {
+                        {float(x0), float(y0), nearZ, u * nearZ, v * nearZ},
+                        {float(x0 + 40), float(y0 + 5), farZ, u1 * farZ, v * farZ},
+                        {float(x0 + 38), float(y0 + 40), farZ, u1 * farZ, v1 * farZ},
+                        {float(x0 + 3), float(y0 + 30), nearZ, u * nearZ, v1 * nearZ}};
+                    // The pictures are not cleared between quads: nearer
+                    // quads win, in both alike.
+                    DrawPolygon(one.Target(), quad, 4, direct, &bounds);
+                    DrawPolygon(other.Target(), quad, 4, viaPalette, &bounds);
+                }
+                ASSERT_EQ(one.colour, other.colour)
+                    << picture.width << "x" << picture.height << (layout555 ? " 555" : " 565");
+                EXPECT_NE(std::count(one.colour.begin(), one.colour.end(), 0), kSize * kSize);
+            }
+    }
+}
+
 TEST(Raster, NearerDepthWinsInEitherOrder) {
     RasterStyle nearStyle, farStyle;
     nearStyle.plain = 0x1111;
@@ -125,10 +301,10 @@ TEST(Raster, NearerDepthWinsInEitherOrder) {
     for (int order = 0; order < 2; ++order) {
         Canvas canvas;
         RasterBounds bounds{kSize, kSize, 0, 0};
-        DrawTriangle(canvas.Target(), order ? nearTriangle : farTriangle,
-                     order ? nearStyle : farStyle, &bounds);
-        DrawTriangle(canvas.Target(), order ? farTriangle : nearTriangle,
-                     order ? farStyle : nearStyle, &bounds);
+        DrawPolygon(canvas.Target(), order ? nearTriangle : farTriangle, 3,
+                    order ? nearStyle : farStyle, &bounds);
+        DrawPolygon(canvas.Target(), order ? farTriangle : nearTriangle, 3,
+                    order ? farStyle : nearStyle, &bounds);
         EXPECT_EQ(canvas.colour[10 * kSize + 10], 0x1111) << "order " << order;
         EXPECT_EQ(bounds.left, 5);
         EXPECT_EQ(bounds.top, 5);

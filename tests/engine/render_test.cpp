@@ -426,6 +426,157 @@ TEST(Render, TriangulatedSquareHasNoCracks) {
             ASSERT_EQ(target.At(x, y), 0xFFFF) << "crack at " << x << "," << y;
 }
 
+// The faces a mesh made from `spec` draws.
+uint32_t FacesDrawn(const MeshSpec& spec) {
+    IDirect3DRM* rm = nullptr;
+    Direct3DRMCreate(&rm);
+    std::vector<uint8_t> bytes = WriteMesh(spec);
+    D3DRMLOADMEMORY memory{bytes.data(), uint32_t(bytes.size())};
+    IDirect3DRMMeshBuilder* builder = nullptr;
+    IDirect3DRMMesh* mesh = nullptr;
+    rm->CreateMeshBuilder(&builder);
+    uint32_t faces = 0;
+    if (builder->Load(&memory, nullptr, D3DRMLOAD_FROMMEMORY, nullptr, nullptr) >= 0 &&
+        builder->CreateMesh(&mesh) >= 0) {
+        faces = mesh->GetFaceCount();
+        mesh->Release();
+    }
+    builder->Release();
+    rm->Release();
+    return faces;
+}
+
+MeshSpec Polygon(std::vector<float> corners, std::vector<float> uvs) {
+    MeshSpec spec;
+    spec.positions = std::move(corners);
+    spec.uvs = std::move(uvs);
+    spec.faces.push_back({});
+    for (uint32_t i = 0; i < spec.positions.size() / 3; ++i)
+        spec.faces.back().push_back(i);
+    return spec;
+}
+
+TEST(Render, OnlyFlatConvexFacesWithTexturesAlongTheirPlaneAreDrawnWhole) {
+    const std::vector<float> square = {-1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0};
+    const std::vector<float> squareUvs = {0, 0, 1, 0, 1, 1, 0, 1};
+    std::vector<float> ring, ringUvs, longRing, longRingUvs;
+    for (int i = 0; i < 8; ++i) { // clockwise seen from -z, as the square
+        float angle = -2.0f * float(M_PI) * float(i) / 8.0f;
+        ring.insert(ring.end(), {std::cos(angle), std::sin(angle), 0});
+        ringUvs.insert(ringUvs.end(),
+                       {0.5f + 0.5f * std::cos(angle), 0.5f - 0.5f * std::sin(angle)});
+    }
+    for (int i = 0; i < 9; ++i) {
+        float angle = -2.0f * float(M_PI) * float(i) / 9.0f;
+        longRing.insert(longRing.end(), {std::cos(angle), std::sin(angle), 0});
+        longRingUvs.insert(longRingUvs.end(), {0.5f, 0.5f});
+    }
+    std::vector<float> lifted = square, dart = square, trapezoidUvs = squareUvs;
+    lifted[11] = 0.1f; // one corner out of the plane
+    dart[6] = 0.2f;    // the third corner pushed inside: concave
+    dart[7] = 0.2f;
+    trapezoidUvs[4] = trapezoidUvs[5] = 0.6f; // coordinates that bend across the face
+    struct Case {
+        const char* name;
+        MeshSpec spec;
+        uint32_t faces;
+    } cases[] = {
+        {"flat square", Polygon(square, squareUvs), 1},
+        {"flat square without coordinates", Polygon(square, {}), 1},
+        {"square turned in space", Polygon(square, squareUvs), 1},
+        {"eight corners", Polygon(ring, ringUvs), 1},
+        {"nine corners", Polygon(longRing, longRingUvs), 7},
+        {"a corner out of the plane", Polygon(lifted, squareUvs), 2},
+        {"concave", Polygon(dart, squareUvs), 2},
+        {"coordinates not along the plane", Polygon(square, trapezoidUvs), 2},
+        {"cube", Cube(2), 6},
+    };
+    const float axis[3] = {0.3f, 1.0f, -0.4f};
+    TurnMesh(cases[2].spec, axis, 0.7f);
+    for (const Case& c : cases)
+        EXPECT_EQ(FacesDrawn(c.spec), c.faces) << c.name;
+}
+
+// A turned, textured, lit cube drawn from its square faces and from the same
+// squares cut into triangles: the same pixels, apart from the odd pixel whose
+// texel lies on a boundary and falls the other way by rounding.
+TEST(Render, FacesDrawnWholeLookAsTheirTriangles) {
+    MeshSpec whole = Cube(2);
+    const float axis[3] = {1.0f, 0.8f, 0.3f};
+    TurnMesh(whole, axis, 0.6f);
+    MeshSpec cut = whole;
+    cut.faces.clear();
+    for (const auto& face : whole.faces) {
+        cut.faces.push_back({face[0], face[1], face[2]});
+        cut.faces.push_back({face[0], face[2], face[3]});
+    }
+    std::vector<uint16_t> pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        BufferTarget target(kWidth, kHeight);
+        Stage stage(&target);
+        AddAmbient(stage, 0.3f);
+        IDirect3DRMLight* light = nullptr;
+        stage.rm->CreateLightRGB(D3DRMLIGHT_DIRECTIONAL, 0.7f, 0.7f, 0.7f, &light);
+        stage.camera->AddLight(light); // shining along the view
+        light->Release();
+        IDirect3DRMTexture* texture = MakeTexture(stage.rm, 64, 64, [](uint32_t x, uint32_t y) {
+            return uint16_t(((x / 8 + y / 8) % 2 ? 0xF800 : 0x001F) | (x * 63 / 64) << 5);
+        });
+        IDirect3DRMFrame* frame = stage.AddMesh(i ? cut : whole, texture);
+        texture->Release();
+        frame->SetPosition(stage.scene, 0.3f, -0.2f, 6);
+        stage.Draw();
+        pictures[i] = target.pixels;
+    }
+    size_t covered = 0, differing = 0;
+    for (size_t p = 0; p < pictures[0].size(); ++p) {
+        ASSERT_EQ(pictures[0][p] != 0, pictures[1][p] != 0)
+            << "pixel " << p % kWidth << "," << p / kWidth;
+        covered += pictures[0][p] != 0;
+        differing += pictures[0][p] != pictures[1][p];
+    }
+    EXPECT_GT(covered, 40000u);
+    EXPECT_LE(differing, covered / 1000) << differing << " of " << covered;
+}
+
+// The target's picture after drawing a square at (x, y), on a fresh stage.
+std::vector<uint16_t> FreshPicture(float x, float y) {
+    BufferTarget target(kWidth, kHeight, false, 0x5A5A);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    stage.AddMesh(Quad(x, y, 10, 2));
+    stage.Draw();
+    return target.pixels;
+}
+
+// Update copies only what changed since the last one once the target holds
+// the whole picture; a failed lock makes the next copy whole again.
+TEST(Render, UpdateKeepsTheTargetEqualToThePicture) {
+    BufferTarget target(kWidth, kHeight, false, 0x5A5A);
+    Stage stage(&target);
+    AddAmbient(stage, 1.0f);
+    IDirect3DRMFrame* frame = stage.AddMesh(Quad(0, 0, 0, 2));
+    const float places[][2] = {{0, 0}, {3, 2}, {3.5f, 2}, {-4, -3}, {40, 0}, {-1, 1}};
+    for (const auto& place : places) {
+        frame->SetPosition(stage.scene, place[0], place[1], 10);
+        stage.Draw();
+        ASSERT_EQ(target.pixels, FreshPicture(place[0], place[1]))
+            << "square at " << place[0] << "," << place[1];
+    }
+    // Nothing changed far from the square: a mark there stays.
+    target.pixels[5 * kWidth + 5] = 0x1234;
+    stage.Draw();
+    EXPECT_EQ(target.At(5, 5), 0x1234);
+    // A failed lock: that update fails, the next one copies everything.
+    target.failLocks = 1;
+    frame->SetPosition(stage.scene, 2, 0, 10);
+    stage.viewport->Clear();
+    stage.viewport->Render(stage.scene);
+    EXPECT_LT(stage.device->Update(), 0);
+    EXPECT_EQ(stage.device->Update(), D3DRM_OK);
+    EXPECT_EQ(target.pixels, FreshPicture(2, 0));
+}
+
 TEST(Render, CameraMoveShowsAtTheNextRender) {
     BufferTarget target(kWidth, kHeight);
     Stage stage(&target);

@@ -78,7 +78,7 @@ TEST(XFile, ReadsGeometryNormalsCoordinatesAndMaterial) {
     EXPECT_EQ(l.builder->GetFaceCount(), 1u);
     IDirect3DRMMesh* mesh = nullptr;
     ASSERT_EQ(l.builder->CreateMesh(&mesh), D3DRM_OK);
-    EXPECT_EQ(mesh->GetFaceCount(), 2u); // the square as two triangles
+    EXPECT_EQ(mesh->GetFaceCount(), 1u); // the flat square drawn whole
     mesh->Release();
 }
 

@@ -160,9 +160,15 @@ class IDirect3DRMTexture : public IDirect3DRMVisual {
     friend class rmcore::Renderer;
     IDirect3DRMTexture() = default;
     ~IDirect3DRMTexture() override = default;
+    // A picture of at most 256 colours is also kept as a palette and the
+    // place of each texel in it, so that a face's light shades the palette
+    // rather than every pixel.
+    void IndexTexels();
     uint32_t width = 0, height = 0;
     std::vector<uint32_t> picture; // as read, 0x00RRGGBB
     std::vector<uint32_t> texels;  // after the colour limit
+    std::vector<uint32_t> palette; // empty when the texels have more colours
+    std::vector<uint8_t> indices;  // per texel, its colour in `palette`
 };
 
 class IDirect3DRMLight : public IDirect3DRMObject {
@@ -287,6 +293,12 @@ class IDirect3DRMDevice : public IDirect3DRMObject {
     // Bounds of what was drawn since it was last cleared; beyond them the
     // buffers already hold 0.
     Rect drawn = {0, 0, 0, 0};
+    // Whether the target holds the whole picture as the last Update left it:
+    // then only what changed since needs copying.
+    bool targetHolds = false;
+    // What a viewport's Clear or Render changed in `area`: `part` of it once
+    // the target holds the rest, else all of it.
+    void MarkChangedWithin(const Rect& area, const Rect& part);
 };
 
 class IDirect3DRMViewport : public IDirect3DRMObject {
