@@ -46,13 +46,13 @@ struct EdgeWalk {
         stepX = FloorDiv(step, d);
         stepExcess = step - stepX * d;
     }
+    // Without a branch: whether the crossing moves one pixel further is
+    // as good as random from row to row.
     void Step() {
-        x += stepX;
         excess -= stepExcess;
-        if (excess < 0) {
-            excess += d;
-            ++x;
-        }
+        const int64_t carry = excess >> 63; // -1 when the excess went negative
+        excess += d & carry;
+        x += stepX - carry;
     }
 };
 
