@@ -180,10 +180,10 @@ RMRESULT IDirect3DRMViewport::Clear() {
     }
     if (Contains(area, drawn))
         device->drawn = {0, 0, 0, 0};
-    if (left < right && top < bottom)
-        device->MarkChangedWithin(area, {left, top, right - left, bottom - top});
-    else
-        device->MarkChangedWithin(area, {0, 0, 0, 0});
+    device->MarkChangedWithin(area,
+                              left < right && top < bottom
+                                  ? IDirect3DRMDevice::Rect{left, top, right - left, bottom - top}
+                                  : IDirect3DRMDevice::Rect{0, 0, 0, 0});
     return D3DRM_OK;
 }
 
