@@ -34,7 +34,7 @@ from images import Image
 
 DESKTOP_SIZE = (640, 480)
 SCREEN = "1024x768x24"
-_READY_MARKER = ".kelto-prefix-ready"
+_READY_MARKER = ".kelto-prefix-ready-2"
 _WINE_FONTS = "/usr/share/wine/fonts"  # Debian's fonts-wine
 
 
@@ -182,6 +182,10 @@ class WineBox:
                  "/d", "Default", "/f"],
                 ["wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default",
                  "/d", f"{width}x{height}", "/f"],
+                # DirectDraw presents through GDI even where 32-bit OpenGL is
+                # installed, so every machine shows the same pixels.
+                ["wine", "reg", "add", r"HKCU\Software\Wine\Direct3D", "/v", "renderer",
+                 "/d", "no3d", "/f"],
                 # The registry reaches its files only when the server ends.
                 ["wineserver", "-w"],
             ]
