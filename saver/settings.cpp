@@ -31,6 +31,16 @@ void EnterWindowsDirectory() {
     SetCurrentDirectoryA(directory);
 }
 
+// The radio buttons notify on focus changes too, and a press dragged off a
+// button before its release moves the focus without checking it: so the
+// switch follows the button that is checked, not the one that notified.
+void TakeCheckedSwitch(HWND hDlg) {
+    if (IsDlgButtonChecked(hDlg, IDC_SOUND_ON) == BST_CHECKED)
+        soundEnabled = 1;
+    else if (IsDlgButtonChecked(hDlg, IDC_SOUND_OFF) == BST_CHECKED)
+        soundEnabled = 0;
+}
+
 } // namespace
 
 // LoadSettings - byte 0 of the file, if there is one, becomes the switch.
@@ -58,8 +68,8 @@ BOOL SaveSettings() {
     return TRUE;
 }
 
-// OptionsDlgProc - only the control identifier of a command counts, so the
-// radio buttons' focus notifications set and store the switch as clicks do.
+// OptionsDlgProc - every notification of a radio button stores the switch at
+// once; OK and Escape store it once more and close.
 INT_PTR CALLBACK OptionsDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         SetDlgItemTextW(hDlg, IDC_ABOUT_TEXT, kAboutText);
@@ -71,11 +81,8 @@ INT_PTR CALLBACK OptionsDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) 
         return FALSE;
     switch (LOWORD(wParam)) {
     case IDC_SOUND_ON:
-        soundEnabled = 1;
-        SaveSettings();
-        return FALSE;
     case IDC_SOUND_OFF:
-        soundEnabled = 0;
+        TakeCheckedSwitch(hDlg);
         SaveSettings();
         return FALSE;
     case IDOK:

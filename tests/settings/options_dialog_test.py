@@ -3,6 +3,7 @@ and keys, with the settings file in the prefix's Windows directory; and the
 sound switch honoured by the full-screen saver at its next start."""
 
 import os
+import subprocess
 import time
 import unittest
 
@@ -34,6 +35,12 @@ def settings(box):
         return None
     with open(path, "rb") as file:
         return file.read()
+
+
+def press_or_release(box, action):
+    """xdotool "mousedown" or "mouseup" of the left button where the pointer is."""
+    subprocess.run(["xdotool", action, "1"], env=dict(os.environ, DISPLAY=box.display),
+                   check=True, timeout=60)
 
 
 class Dialog:
@@ -129,18 +136,33 @@ class OptionsDialogTest(unittest.TestCase):
         self.assertEqual(self.saver.wait(30), 0)
         self.assertEqual(settings(self.box), b"\x01\x00\x00\x00")
 
-    def test_focus_onto_a_radio_button_writes_its_value(self):
+    def test_focus_onto_a_radio_button_stores_the_checked_one(self):
         self.open_dialog(b"\x07\x00\x00\x00")
         self.assertEqual(self.box.run(self.probe, ["focus", str(OFF)]), 0)
-        self.wait_settings(b"\x00\x00\x00\x00")
         dialog = self.probe_dialog()
-        self.assertEqual(dialog.controls[ON]["checked"], 1, "focus alone checks nothing")
         self.assertTrue(dialog.controls[OFF]["focus"])
-        # OFF loses the focus (off, written), ON gains it (on, written).
-        self.assertEqual(self.box.run(self.probe, ["focus", str(ON)]), 0)
+        self.assertEqual(dialog.controls[ON]["checked"], 1, "focus alone checks nothing")
         self.wait_settings(b"\x01\x00\x00\x00")
         self.close_with("Escape")
         self.assertEqual(settings(self.box), b"\x01\x00\x00\x00")
+
+    def test_press_dragged_off_a_button_stores_the_checked_one(self):
+        # The press gives ON the focus; released beside it, it clicks nothing
+        # and OFF stays checked. The one-byte file shows that the focus
+        # notification wrote at once.
+        dialog = self.open_dialog(b"\x00")
+        x, y = dialog.centre(ON)
+        self.box.move(x, y)
+        press_or_release(self.box, "mousedown")
+        self.box.move(dialog.controls[ON]["rect"][0] - 10, y)
+        press_or_release(self.box, "mouseup")
+        self.wait_settings(b"\x00\x00\x00\x00")
+        after = self.probe_dialog()
+        self.assertTrue(after.controls[ON]["focus"], "the press did not reach the button")
+        self.assertEqual(after.controls[OFF]["checked"], 1)
+        self.box.click(*dialog.centre(OK))
+        self.assertEqual(self.saver.wait(30), 0)
+        self.assertEqual(settings(self.box), b"\x00\x00\x00\x00")
 
     def test_screenshot_shows_every_text_inside_its_control(self):
         dialog = self.open_dialog(None)

@@ -332,7 +332,8 @@ TEST_F(OptionsDialog, EveryTextFitsItsControl) {
 
 struct CommandCase {
     const char* name;
-    BYTE before;
+    BYTE before; // the switch the dialog opens with
+    int checked; // the radio button checked when the command comes
     int id;
     int code;
     LRESULT result;
@@ -346,11 +347,12 @@ void PrintTo(const CommandCase& c, std::ostream* out) {
 
 class DialogCommand : public OptionsDialog, public testing::WithParamInterface<CommandCase> {};
 
-// Only the control identifier counts; the radio buttons' focus
-// notifications store their own value just as clicks do.
+// Every notification of a radio button, a click or a focus change, stores the
+// value of the button that is checked, whichever button sent it.
 TEST_P(DialogCommand, SetsAndStoresTheSwitch) {
     const CommandCase& c = GetParam();
     Open(c.before);
+    CheckRadioButton(dialog, IDC_SOUND_ON, IDC_SOUND_OFF, c.checked);
     HWND control = c.id > IDCANCEL ? GetDlgItem(dialog, c.id) : NULL;
     INT_PTR result = OptionsDlgProc(dialog, WM_COMMAND, MAKEWPARAM(c.id, c.code), LPARAM(control));
     EXPECT_EQ(result, c.result);
@@ -359,17 +361,19 @@ TEST_P(DialogCommand, SetsAndStoresTheSwitch) {
     EXPECT_EQ(SettingsFile(), expected);
 }
 
+const int kOn = IDC_SOUND_ON, kOff = IDC_SOUND_OFF;
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, DialogCommand,
-    testing::Values(CommandCase{"OnClicked", 0, IDC_SOUND_ON, BN_CLICKED, FALSE, 1, true},
-                    CommandCase{"OffClicked", 1, IDC_SOUND_OFF, BN_CLICKED, FALSE, 0, true},
-                    CommandCase{"OnGetsFocus", 0, IDC_SOUND_ON, BN_SETFOCUS, FALSE, 1, true},
-                    CommandCase{"OffGetsFocus", 1, IDC_SOUND_OFF, BN_SETFOCUS, FALSE, 0, true},
-                    CommandCase{"OnLosesFocus", 0, IDC_SOUND_ON, BN_KILLFOCUS, FALSE, 1, true},
-                    CommandCase{"OkKeepsSeven", 7, IDOK, BN_CLICKED, TRUE, 7, true},
-                    CommandCase{"CancelKeepsOff", 0, IDCANCEL, BN_CLICKED, TRUE, 0, true},
-                    CommandCase{"AboutTextClicked", 1, IDC_ABOUT_TEXT, STN_CLICKED, FALSE, 1,
-                                false}),
+    testing::Values(
+        CommandCase{"OnClicked", 0, kOn, kOn, BN_CLICKED, FALSE, 1, true},
+        CommandCase{"OffClicked", 1, kOff, kOff, BN_CLICKED, FALSE, 0, true},
+        CommandCase{"OnGetsFocusWhileOffChecked", 0, kOff, kOn, BN_SETFOCUS, FALSE, 0, true},
+        CommandCase{"OffGetsFocusWhileOnChecked", 1, kOn, kOff, BN_SETFOCUS, FALSE, 1, true},
+        CommandCase{"OnLosesFocusWhileOffChecked", 0, kOff, kOn, BN_KILLFOCUS, FALSE, 0, true},
+        CommandCase{"OkKeepsSeven", 7, kOn, IDOK, BN_CLICKED, TRUE, 7, true},
+        CommandCase{"CancelKeepsOff", 0, kOff, IDCANCEL, BN_CLICKED, TRUE, 0, true},
+        CommandCase{"AboutTextClicked", 1, kOn, IDC_ABOUT_TEXT, STN_CLICKED, FALSE, 1, false}),
     [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OptionsDialog, OtherMessagesAreNotHandled) {
