@@ -27,6 +27,11 @@ const LONG kSoundStartVolume[2] = {0, -200};
 const int kCursorParkX = 640, kCursorParkY = 480;
 
 bool StartPreview(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
+    // A number that names no window, or the platform's message-only parent,
+    // would give a window nobody sees and nothing ever ends. A parent not yet
+    // shown is a real window and fine.
+    if (!IsWindow(parentWindow))
+        return false;
     if (FindWindowEx(parentWindow, NULL, kSaverClassName, kSaverWindowTitle))
         return false;
     if (!hPrevInstance)
@@ -36,7 +41,8 @@ bool StartPreview(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
     saverWindow =
         CreateWindowEx(0, kSaverClassName, kSaverWindowTitle, WS_CHILD, client.left, client.top,
                        client.right, client.bottom, parentWindow, NULL, hInstance, NULL);
-    // Without a window nothing could ever end the polling loop.
+    // The parent may have gone in the meantime; without a window nothing
+    // could ever end the polling loop.
     if (!saverWindow)
         return false;
     previewBitmap = LoadBitmap(hInstance, MAKEINTRESOURCE(IDB_PREVIEW));

@@ -16,7 +16,7 @@ namespace {
 const int kParentWidth = 320, kParentHeight = 240; // twice the picture's 160x120
 const char kParentClass[] = "KeltoPreviewParent";
 
-HWND CreateParent() {
+HWND CreateParent(DWORD visible = WS_VISIBLE) {
     static bool registered = false;
     if (!registered) {
         WNDCLASS wc = {};
@@ -26,7 +26,7 @@ HWND CreateParent() {
         wc.lpszClassName = kParentClass;
         registered = RegisterClass(&wc) != 0;
     }
-    return CreateWindowEx(0, kParentClass, "preview parent", WS_POPUP | WS_VISIBLE, 20, 20,
+    return CreateWindowEx(0, kParentClass, "preview parent", WS_POPUP | visible, 20, 20,
                           kParentWidth, kParentHeight, NULL, NULL, GetModuleHandle(NULL), NULL);
 }
 
@@ -190,8 +190,9 @@ HWND WaitForChild(HWND parent, DWORD milliseconds) {
     return child;
 }
 
+// The display settings may hand over their preview area before showing it.
 TEST(PreviewProgram, SecondPreviewEndsAtOnceAndTheFirstEndsWithItsParent) {
-    HWND parent = CreateParent();
+    HWND parent = CreateParent(0);
     ASSERT_NE(parent, (HWND)NULL);
     std::string arguments = "/p " + std::to_string((long)(LONG_PTR)parent);
 
@@ -219,10 +220,11 @@ TEST(PreviewProgram, SecondPreviewEndsAtOnceAndTheFirstEndsWithItsParent) {
 }
 
 TEST(PreviewProgram, WithoutAUsableParentItEndsAtOnce) {
-    // A window that existed and is gone: its number names nothing now.
+    // A window that existed and is gone: its number names nothing now. -3 is
+    // the platform's parent of message-only windows, which are never shown.
     HWND gone = CreateParent();
     DestroyWindow(gone);
-    const std::string commandLines[] = {"/p", "/p 0", "/p abc",
+    const std::string commandLines[] = {"/p", "/p 0", "/p abc", "/p -3",
                                         "/p " + std::to_string((long)(LONG_PTR)gone)};
     for (const std::string& arguments : commandLines) {
         SCOPED_TRACE(arguments);
