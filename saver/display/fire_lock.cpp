@@ -9,7 +9,12 @@
 // sequence advances as in every frame.
 void DrawFire() {
     FillFireRamp();
+    // A failed lock clears the description it was given, and the next frame
+    // step takes the size of its copies from there: keep the last good one.
+    const DDSURFACEDESC lastLocked = surfaceDesc;
     bool locked = backBuffer->Lock(NULL, &surfaceDesc, DDLOCK_WAIT, NULL) == DD_OK;
+    if (!locked)
+        surfaceDesc = lastLocked;
     FireTarget target = {};
     if (locked) {
         target.pixels = static_cast<std::uint16_t*>(surfaceDesc.lpSurface);
