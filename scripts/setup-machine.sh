@@ -25,6 +25,9 @@ packages=(
   wine32:i386
   wine64
   fonts-wine
+  # 32-bit OpenGL (Mesa's software renderer in Xvfb): Wine's OpenGL back end
+  libgl1:i386
+  libgl1-mesa-dri:i386
   xvfb
   xauth
   xdotool

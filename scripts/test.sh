@@ -15,7 +15,9 @@ cmake --build "$build"
 
 xvfb_pid=
 cleanup() {
-  WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
+  for prefix in "$build/wineprefix" "$build/wineprefix-gl"; do
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  done
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true

@@ -6,7 +6,7 @@ the band (the bowl's rim in the corridor picture) still shows the rim, its red
 and blue untouched (a neighbouring flame's glow may only add green). The
 spinning emblem can hide the inner bowls for a moment, so each flame needs to
 show all of this in one of several screenshots. The last screenshot is kept as
-bowl_flames.png in the build folder, to look at.
+bowl_flames_<back end>.png in the build folder, to look at.
 """
 
 import os
@@ -14,7 +14,7 @@ import time
 import unittest
 
 import winetest
-from images import differences, expand_565, load_bmp, to_display_565
+from images import expand_565, load_bmp, to_display_565
 from winebox import WineBox
 
 # Per flame: its rectangle (left, top, right, bottom) and hot-spot band, inclusive.
@@ -75,18 +75,16 @@ class BowlFlamesTest(unittest.TestCase):
         outside = ALL_RECTANGLES + [EMBLEM_NEAREST]
         with WineBox(winetest.paths.build) as box:
             saver = box.start(winetest.paths.windows_file("saver/kelto.scr"), ["/s"])
-            box.wait_for(lambda: (lambda shot: (shot.width, shot.height) == (640, 480) and not
-                                  differences(shot, corridor, masks=outside, limit=1))(
-                                      box.screenshot()), 60)
+            winetest.wait_for_picture(self, box, corridor, outside, name="before_flames")
             time.sleep(WARM_UP)
             shots = []
             for _ in range(SHOTS):
-                shots.append(box.screenshot())
+                shots.append(box.screenshot_565())
                 time.sleep(SHOT_INTERVAL)
             self.assertTrue(saver.running(), "the saver ended by itself")
             box.key("space")
             self.assertEqual(saver.wait(20), 0)
-        shots[-1].save(os.path.join(winetest.paths.build, "bowl_flames.png"))
+        shots[-1].save(os.path.join(winetest.paths.build, f"bowl_flames_{box.backend}.png"))
 
         for name, rectangle, band in FLAMES:
             with self.subTest(flame=name):

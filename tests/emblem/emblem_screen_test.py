@@ -90,7 +90,7 @@ class EmblemOnScreen(unittest.TestCase):
                 end = time.monotonic() + WATCH_SECONDS
                 been_far = back_near = False
                 while time.monotonic() < end and not back_near:
-                    look = Look(box.screenshot(), corridor)
+                    look = Look(box.screenshot_565(), corridor)
                     if not look.is_saver_frame():
                         continue
                     cls.looks.append(look)
@@ -103,7 +103,7 @@ class EmblemOnScreen(unittest.TestCase):
                 saver.kill()
         cls.nearest = max(cls.looks, key=Look.size)
         cls.farthest = min((look for look in cls.looks if look.box), key=Look.size)
-        folder = os.path.join(winetest.paths.build, "emblem_screens")
+        folder = os.path.join(winetest.paths.build, "emblem_screens", box.backend)
         os.makedirs(folder, exist_ok=True)
         cls.nearest.shot.save(os.path.join(folder, "nearest.png"))
         cls.farthest.shot.save(os.path.join(folder, "farthest.png"))

@@ -15,7 +15,7 @@ import time
 import unittest
 
 import winetest
-from images import describe_differences, differences, expand_565, load_bmp, to_display_565
+from images import expand_565, load_bmp, to_display_565
 from winebox import WineBox
 
 # (left, top, right, bottom), inclusive, per flame 1-6.
@@ -54,13 +54,6 @@ def region(image, rectangle):
 
 class FlamesTest(unittest.TestCase):
     @staticmethod
-    def shows_picture(shot, corridor, masks):
-        """Whether the desktop shows the corridor outside the masks; before the
-        virtual desktop appears the screenshot is the whole X screen."""
-        return ((shot.width, shot.height) == (corridor.width, corridor.height)
-                and not differences(shot, corridor, masks=masks, limit=1))
-
-    @staticmethod
     def flame_pixels(shot, corridor, band):
         """Pixels of the band that the fire changed to a ramp colour."""
         left, top, right, bottom = band
@@ -72,20 +65,19 @@ class FlamesTest(unittest.TestCase):
         outside = FLAME_RECTANGLES + [EMBLEM_NEAREST]
         with WineBox(winetest.paths.build) as box:
             saver = box.start(winetest.paths.windows_file("saver/kelto.scr"), ["/s"])
-            box.wait_for(lambda: self.shows_picture(box.screenshot(), corridor, outside), 60)
+            winetest.wait_for_picture(self, box, corridor, outside, name="before_flames")
             time.sleep(1.0)
             shots = []
             for _ in range(SHOTS):
-                shots.append(box.screenshot())
+                shots.append(box.screenshot_565())
                 time.sleep(SHOT_INTERVAL)
             self.assertTrue(saver.running(), "the saver ended by itself")
             box.key("space")
             self.assertEqual(saver.wait(20), 0)
 
         for number, shot in enumerate(shots):
-            found = differences(shot, corridor, masks=outside)
-            self.assertEqual(found, [], f"screenshot {number} outside the flames:\n"
-                             + describe_differences(found))
+            winetest.assert_same_picture(self, shot, corridor, outside,
+                                         name=f"outside_the_flames_{number}")
 
         for flame, band in enumerate(HOT_SPOT_BANDS, start=1):
             with self.subTest(flame=flame):

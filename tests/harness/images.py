@@ -1,5 +1,6 @@
 """RGB pictures for screenshot tests: the screenshot type, BMP loading, the
-16-bit display's colours, and pixel comparison outside masked rectangles.
+16-bit display's colours as either of Wine's back ends widens them, and pixel
+comparison outside masked rectangles.
 
 Every picture is an Image: width, height and packed 8-bit RGB rows, top row
 first. Screenshots (WineBox.screenshot) and BMP files (load_bmp) give the same
@@ -131,14 +132,43 @@ def load_bmp(path):
 
 
 def expand_565(value):
-    """The (r, g, b) that Wine on an X server of 24-bit depth shows for the 16-bit
-    565 pixel value: each field is widened by repeating its top bits below it
-    (5 bits: v << 3 | v >> 2; 6 bits: v << 2 | v >> 4), so 0 stays 0 and the
-    largest field becomes 255."""
+    """The (r, g, b) that Wine's GDI path shows on an X server of 24-bit depth for
+    the 16-bit 565 pixel value: each field is widened by repeating its top bits
+    below it (5 bits: v << 3 | v >> 2; 6 bits: v << 2 | v >> 4), so 0 stays 0
+    and the largest field becomes 255."""
     r5 = (value >> 11) & 0x1F
     g6 = (value >> 5) & 0x3F
     b5 = value & 0x1F
     return (r5 << 3) | (r5 >> 2), (g6 << 2) | (g6 >> 4), (b5 << 3) | (b5 >> 2)
+
+
+def expand_565_rounded(value):
+    """The (r, g, b) that Wine's OpenGL path shows for the 565 pixel value: each
+    field scaled to 0-255 and rounded (5 bits: round(v * 255 / 31))."""
+    r5 = (value >> 11) & 0x1F
+    g6 = (value >> 5) & 0x3F
+    b5 = value & 0x1F
+    return _widen(r5, 31), _widen(g6, 63), _widen(b5, 31)
+
+
+def _widen(field, top):
+    return (field * 510 + top) // (2 * top)
+
+
+def _repeat_bits(field, bits):
+    return (field << (8 - bits)) | (field >> (2 * bits - 8))
+
+
+def _narrow(channel, top):
+    return (channel * 2 * top + 255) // 510
+
+
+def decode_565(rgb):
+    """The 565 pixel value a screenshot colour shows: each channel scaled back
+    to 5, 6 and 5 bits and rounded. Exact for both widenings (expand_565 and
+    expand_565_rounded) of every pixel value."""
+    r, g, b = rgb
+    return (_narrow(r, 31) << 11) | (_narrow(g, 63) << 5) | _narrow(b, 31)
 
 
 def reduce_565(rgb):
@@ -149,8 +179,44 @@ def reduce_565(rgb):
 
 
 def to_display_565(rgb):
-    """What the 640x480x16 display shows on the screenshot for the 24-bit colour rgb."""
+    """What the 640x480x16 display shows on the screenshot for the 24-bit colour rgb,
+    widened the GDI way (the form normalise_565 gives every screenshot)."""
     return expand_565(reduce_565(rgb))
+
+
+# Per channel (its largest field value and bits), for every 8-bit value: what
+# it becomes when decoded to its field and widened again, which is the value
+# itself exactly when it is one of that widening's outputs.
+_FIELDS = ((31, 5), (63, 6), (31, 5))
+_GDI_AGAIN = [bytes(_repeat_bits(_narrow(c, top), bits) for c in range(256))
+              for top, bits in _FIELDS]
+_ROUNDED_AGAIN = [bytes(_widen(_narrow(c, top), top) for c in range(256)) for top, _ in _FIELDS]
+WIDENINGS = {"gdi": _GDI_AGAIN, "gl": _ROUNDED_AGAIN}
+
+
+def normalise_565(image):
+    """The picture in the display's own terms: every pixel decoded to its 565
+    value (decode_565) and widened the GDI way (expand_565). Screenshots of the
+    16-bit display from either of Wine's paths become byte for byte the same, and
+    compare with pictures mapped through to_display_565."""
+    out = bytearray(len(image.data))
+    for channel, table in enumerate(_GDI_AGAIN):
+        out[channel::3] = image.data[channel::3].translate(table)
+    return Image(image.width, image.height, out)
+
+
+def widening(image):
+    """Which of Wine's ways of widening 565 pixels to 24 bits the picture shows:
+    "gdi" (bit repetition) or "gl" (rounding) when all its channel values are
+    outputs of that widening and some are not of the other; None when no value
+    tells them apart or the picture is no widened 16-bit picture at all (the
+    24-bit desktop before a mode switch, a screen caught mid-change)."""
+    fits = []
+    for name, tables in WIDENINGS.items():
+        if all(image.data[channel::3].translate(table) == image.data[channel::3]
+               for channel, table in enumerate(tables)):
+            fits.append(name)
+    return fits[0] if len(fits) == 1 else None
 
 
 def differences(actual, expected, masks=(), limit=None):
@@ -181,10 +247,15 @@ def differences(actual, expected, masks=(), limit=None):
     return found
 
 
-def describe_differences(found, shown=8):
-    """A short text naming the first few differing pixels, for assertion messages."""
-    lines = [f"({x}, {y}): got {a}, want {e}" for x, y, a, e in found[:shown]]
-    more = len(found) - shown
-    if more > 0:
-        lines.append(f"... and {more} more")
+def describe_differences(found, shown=5, saved_as=None):
+    """A short text for assertion messages: how many pixels differ, the first
+    `shown` of them with both colours and the 565 values they show, and where
+    the screenshot was saved. Never more than shown + 2 lines."""
+    if not found:
+        return "no pixel differs"
+    lines = [f"{len(found)} pixels differ, the first at:"]
+    lines += [f"  ({x}, {y}): got {a} = 565 0x{decode_565(a):04X}, "
+              f"want {e} = 565 0x{decode_565(e):04X}" for x, y, a, e in found[:shown]]
+    if saved_as:
+        lines.append(f"screenshot: {saved_as}")
     return "\n".join(lines)

@@ -14,10 +14,17 @@ What it owns, and stops at the end (and only that):
 - the programs it started;
 - the wineserver of its prefix (wineserver -k with its WINEPREFIX).
 
-The Wine prefix is <build>/wineprefix unless given. It is made once, under a
-lock file, with wineboot, and its default is a 640x480 virtual desktop; a prefix
-whose making was cut short is made anew. Wine runs quietly: WINEDEBUG=-all, and
-mscoree/mshtml are disabled so that no Mono or Gecko installer asks anything.
+Wine shows DirectDraw's 16-bit screen through one of two back ends, chosen
+per prefix: "gdi" (Wine's GDI path, the default) or "gl" (OpenGL, the closer
+stand-in for Windows drawing on the graphics hardware). The back end is the
+backend argument, else $KELTO_WINE_BACKEND, else "gdi"; a "gl" box skips its
+test (unittest.SkipTest) where the machine has no 32-bit OpenGL.
+
+The Wine prefix is <build>/wineprefix ("gdi") or <build>/wineprefix-gl ("gl")
+unless given. It is made once, under a lock file, with wineboot, and its default
+is a 640x480 virtual desktop; a prefix whose making was cut short is made anew.
+Wine runs quietly: WINEDEBUG=-all, and mscoree/mshtml are disabled so that no
+Mono or Gecko installer asks anything.
 
 Coordinates of screenshot(), click() and move() are those of the Wine desktop
 window (its top left is (0, 0)); outside a virtual desktop, of the X screen.
@@ -29,13 +36,22 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
-from images import Image
+from images import Image, normalise_565, widening
 
 DESKTOP_SIZE = (640, 480)
 SCREEN = "1024x768x24"
 _READY_MARKER = ".kelto-prefix-ready-2"
 _WINE_FONTS = "/usr/share/wine/fonts"  # Debian's fonts-wine
+# Per back end, the prefix's HKCU\Software\Wine\Direct3D "renderer" and the
+# prefix folder's name in the build folder.
+BACKENDS = {"gdi": ("no3d", "wineprefix"), "gl": ("gl", "wineprefix-gl")}
+
+
+def default_backend():
+    """The back end a WineBox gets when none is named: $KELTO_WINE_BACKEND, else "gdi"."""
+    return os.environ.get("KELTO_WINE_BACKEND") or "gdi"
 
 
 class WineError(RuntimeError):
@@ -81,9 +97,13 @@ class WineBox:
     """Xvfb (if needed), a Wine prefix and the programs run in it. See the module text."""
 
     def __init__(self, build_dir, display=None, prefix=None, screen=SCREEN,
-                 desktop_size=DESKTOP_SIZE):
+                 desktop_size=DESKTOP_SIZE, backend=None):
+        self.backend = backend or default_backend()
+        if self.backend not in BACKENDS:
+            raise ValueError(f"unknown Wine back end {self.backend!r}: one of {sorted(BACKENDS)}")
         self.build_dir = os.path.abspath(build_dir)
-        self.prefix = os.path.abspath(prefix or os.path.join(self.build_dir, "wineprefix"))
+        self.prefix = os.path.abspath(
+            prefix or os.path.join(self.build_dir, BACKENDS[self.backend][1]))
         self.desktop_size = desktop_size
         self.display = display or os.environ.get("DISPLAY") or None
         self._screen = screen
@@ -98,6 +118,10 @@ class WineBox:
         try:
             if not self.display:
                 self._start_xvfb()
+            if self.backend == "gl":
+                missing = self._opengl_missing()
+                if missing:
+                    raise unittest.SkipTest(f"Wine's OpenGL back end cannot run here: {missing}")
             self._env = self._wine_env()
             self._ensure_prefix()
         except BaseException:
@@ -156,6 +180,18 @@ class WineBox:
                 if fd is not None:
                     os.close(fd)
 
+    def _opengl_missing(self):
+        # Wine's 32-bit side loads the 32-bit libGL.so.1 and talks GLX to the
+        # X server; without either, DirectDraw silently falls back to GDI.
+        libraries = subprocess.run(["/sbin/ldconfig", "-p"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, check=False).stdout.decode()
+        if "libGL.so.1 (libc6) " not in libraries:
+            return "no 32-bit libGL.so.1 (Debian: libgl1:i386 and libgl1-mesa-dri:i386)"
+        extensions = [line.strip() for line in self._x("xdpyinfo").decode().splitlines()]
+        if "GLX" not in extensions:
+            return f"the X display {self.display} offers no GLX"
+        return None
+
     def _wine_env(self, extra=None):
         env = dict(os.environ)
         env.update({
@@ -182,10 +218,10 @@ class WineBox:
                  "/d", "Default", "/f"],
                 ["wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default",
                  "/d", f"{width}x{height}", "/f"],
-                # DirectDraw presents through GDI even where 32-bit OpenGL is
-                # installed, so every machine shows the same pixels.
+                # "no3d" keeps DirectDraw on the GDI path even where 32-bit
+                # OpenGL is installed; "gl" asks for OpenGL.
                 ["wine", "reg", "add", r"HKCU\Software\Wine\Direct3D", "/v", "renderer",
-                 "/d", "no3d", "/f"],
+                 "/d", BACKENDS[self.backend][0], "/f"],
                 # The registry reaches its files only when the server ends.
                 ["wineserver", "-w"],
             ]
@@ -328,6 +364,19 @@ class WineBox:
             return screen
         x, y, w, h = geometry
         return screen.crop(x, y, min(w, width - x), min(h, height - y))
+
+    def screenshot_565(self):
+        """The Wine desktop window in the 16-bit display's own terms (see
+        images.normalise_565), the same bytes whichever back end widened it.
+        Raises WineError when the pixels show the other back end's widening:
+        the prefix's renderer is then not the one in force."""
+        shot = self.screenshot()
+        seen = widening(shot)
+        if seen is not None and seen != self.backend:
+            raise WineError(f"the screen shows 16-bit colours widened as the {seen} back end "
+                            f"does, but this box asked for {self.backend}: the renderer of "
+                            f"the prefix {self.prefix} is not the one in force")
+        return normalise_565(shot)
 
     # --- input ------------------------------------------------------------
 

@@ -9,6 +9,11 @@ A script reads those folders from `winetest.paths` and ends with
 arguments go to unittest, so `-k name` picks cases). Run by hand, the folders
 default to the environment variables KELTO_BUILD_DIR, KELTO_WINDOWS_DIR and
 KELTO_ASSET_DIR, then to <build>/windows and <build>/assets.
+
+The Wine back end (WineBox's default) comes from KELTO_WINE_BACKEND, which CTest
+sets per test; main() names it first. A script whose every case was skipped
+(a "gl" box on a machine without 32-bit OpenGL) exits with SKIPPED, which CTest
+reports as skipped.
 """
 
 import argparse
@@ -16,6 +21,11 @@ import os
 import sys
 import unittest
 from dataclasses import dataclass
+
+from images import describe_differences, differences
+from winebox import default_backend
+
+SKIPPED = 77
 
 
 @dataclass
@@ -50,7 +60,53 @@ def parse_args(argv):
     return rest
 
 
+def assert_same_picture(test, actual, expected, masks=(), name=None):
+    """Fails test when the pictures differ outside masks (rectangles as for
+    images.differences), with a message of a few lines; actual is then saved as
+    <build>/failed-screenshots/<back end>/<test's name>[.<name>].png."""
+    found = differences(actual, expected, masks=masks)
+    if not found:
+        return
+    folder = os.path.join(paths.build, "failed-screenshots", default_backend())
+    os.makedirs(folder, exist_ok=True)
+    stem = test.id().split(".", 1)[-1] + (f".{name}" if name else "")
+    path = os.path.join(folder, stem + ".png")
+    actual.save(path)
+    test.fail("\n" + describe_differences(found, saved_as=path))
+
+
+def wait_for_picture(test, box, expected, masks=(), timeout=60, name=None):
+    """Waits until the box's screen in 16-bit terms (WineBox.screenshot_565)
+    agrees with expected outside masks, and returns that screenshot. After
+    timeout seconds it fails test as assert_same_picture does, on the last one."""
+    last = []
+
+    def agreeing_shot():
+        shot = box.screenshot_565()
+        last[:] = [shot]
+        same_size = (shot.width, shot.height) == (expected.width, expected.height)
+        return shot if same_size and not differences(shot, expected, masks, limit=1) else None
+
+    try:
+        return box.wait_for(agreeing_shot, timeout)
+    except TimeoutError:
+        pass
+    shot = last[0]
+    if (shot.width, shot.height) != (expected.width, expected.height):
+        test.fail(f"after {timeout} s the screen is {shot.width}x{shot.height}, "
+                  f"not {expected.width}x{expected.height}")
+    assert_same_picture(test, shot, expected, masks, name)
+    test.fail(f"the screen agreed with the picture only after {timeout} s")
+
+
 def main():
     """Parses the folders, then runs the calling script's test cases verbosely."""
     rest = parse_args(sys.argv[1:])
-    unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest])
+    print(f"Wine back end: {default_backend()}", file=sys.stderr, flush=True)
+    program = unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest], exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # A class skipped in setUpClass is one entry in skipped but no test run.
+    ran = result.testsRun - sum(isinstance(test, unittest.TestCase) for test, _ in result.skipped)
+    sys.exit(SKIPPED if result.skipped and ran == 0 else 0)

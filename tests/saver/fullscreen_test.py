@@ -1,11 +1,12 @@
 """kelto.scr /s under Wine: the picture on the 640x480x16 screen, the real
-inputs that end it, and the desktop's display mode afterwards."""
+inputs that end it, and the desktop's display mode afterwards. The picture is
+checked on both of Wine's back ends (CTest runs Picture on each)."""
 
 import time
 import unittest
 
 import winetest
-from images import describe_differences, differences, load_bmp, to_display_565
+from images import load_bmp, to_display_565
 from winebox import DESKTOP_SIZE, WineBox
 
 SAVER_TITLE = "KELTO Screensaver V1.7"
@@ -57,20 +58,19 @@ class Picture(unittest.TestCase):
         self.assertEqual(self.saver.wait(15), 0)
 
     def shot(self):
-        shot = self.box.screenshot()
+        shot = self.box.screenshot_565()
         self.assertEqual((shot.width, shot.height), (640, 480))
         return shot
 
     def test_frame_outside_drawn_areas_is_the_corridor_picture(self):
-        found = differences(self.shot(), self.expected, masks=list(DRAWN_AREAS.values()))
-        self.assertFalse(found, "\n" + describe_differences(found))
+        winetest.assert_same_picture(self, self.shot(), self.expected,
+                                     masks=list(DRAWN_AREAS.values()))
 
     def test_picture_stays_while_frames_are_flipped(self):
         first = self.shot()
         time.sleep(0.5)
         second = self.shot()
-        found = differences(second, first, masks=list(DRAWN_AREAS.values()))
-        self.assertFalse(found, "\n" + describe_differences(found))
+        winetest.assert_same_picture(self, second, first, masks=list(DRAWN_AREAS.values()))
         self.assertIsNone(self.saver.wait(0), "the saver ended by itself")
 
 
