@@ -14,14 +14,14 @@ const size_t kSettingsFileSize = 4;
 
 // Wide, so that the text does not depend on the system's code page.
 const wchar_t kAboutText[] = L"KELTO Screensaver V1.7\n"
-                             L"by Fackelwerk Soft\n"
+                             L"by Fackelwerk\n"
                              L"\n"
                              L"Idea and pictures: Jana Moor\n"
                              L"Code: Tobias Licht\n"
                              L"Sounds: Fackelwerk studio\n"
                              L"Thanks to all who tested it!\n"
                              L"\n"
-                             L"www.fackelwerk.example";
+                             L"fackelwerk.example";
 
 // The file is named bare, so both operations work in the Windows directory,
 // and it stays the current directory afterwards.

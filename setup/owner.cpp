@@ -32,8 +32,9 @@ bool RunSetupDialog(HINSTANCE instance) {
     if (!owner)
         return false;
     ShowWindow(owner, SW_MINIMIZE);
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETUP), owner, SetupDlgProc, 0);
-    return true;
+    // Only the setup dialog leads to the quit message; without it the main
+    // loop would wait for ever behind the disabled owner window.
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETUP), owner, SetupDlgProc, 0) != -1;
 }
 
 LRESULT CALLBACK OwnerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -32,7 +32,9 @@ const SetupTexts germanSetupTexts = {
     L"KELTO Setup",
     L"Das Verzeichnis wurde nicht gefunden.",
     L"Die Installationsdaten fehlen in diesem Setup-Programm.",
-    L"Die Datei kelto.scr konnte nicht geschrieben werden.",
+    L"Die Datei kelto.scr konnte nicht geschrieben werden. Eine vorhandene kelto.scr ist "
+    L"unverändert.",
+    L"Der Pfad ist zu lang. Das Zielverzeichnis darf höchstens %u Zeichen lang sein.",
 };
 
 const SetupTexts englishSetupTexts = {
@@ -61,7 +63,8 @@ const SetupTexts englishSetupTexts = {
     L"KELTO Setup",
     L"The directory was not found.",
     L"The installation data is missing from this setup program.",
-    L"The file kelto.scr could not be written.",
+    L"The file kelto.scr could not be written. An existing kelto.scr is left unchanged.",
+    L"The path is too long. The target directory may have at most %u characters.",
 };
 
 const SetupTexts& CurrentTexts() {

@@ -15,6 +15,8 @@ struct SetupTexts {
     const wchar_t* directoryMissing;
     const wchar_t* payloadMissing;
     const wchar_t* writeFailed;
+    // A format for the longest directory path, in characters.
+    const wchar_t* pathTooLong;
 };
 
 extern const SetupTexts germanSetupTexts;

@@ -258,15 +258,16 @@ class WineBox:
         """The environment programs run with (DISPLAY, WINEPREFIX, quiet Wine)."""
         return self._wine_env(extra)
 
-    def start(self, exe, args=(), cwd=None, env=None):
+    def start(self, exe, args=(), cwd=None, env=None, preexec_fn=None):
         """Starts `wine exe args...` and returns its WineProcess at once. exe is a
-        Linux path (or a Wine built-in such as "explorer"); env adds variables."""
+        Linux path (or a Wine built-in such as "explorer"); env adds variables;
+        preexec_fn runs in the child before wine starts (to set limits, say)."""
         name = os.path.basename(str(exe))
         log_path = os.path.join(self._log_dir, f"{len(self._processes)}-{name}.log")
         with open(log_path, "wb") as log:
             popen = subprocess.Popen(["wine", str(exe), *[str(a) for a in args]],
                                      cwd=cwd, env=self._wine_env(env), stdin=subprocess.DEVNULL,
-                                     stdout=log, stderr=subprocess.STDOUT)
+                                     stdout=log, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
         process = WineProcess(popen, name, log_path)
         self._processes.append(process)
         return process
@@ -392,6 +393,12 @@ class WineBox:
         """Presses and releases the key (an xdotool key name: "space", "a", "Escape")."""
         self._focus_desktop()
         self._x("xdotool", "key", name)
+
+    def type(self, text):
+        """Types the text, one key press a character (xdotool type); fast enough
+        for a path of 300 characters."""
+        self._focus_desktop()
+        self._x("xdotool", "type", "--delay", "8", text)
 
     def key_down(self, name):
         self._focus_desktop()

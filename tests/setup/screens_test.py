@@ -1,19 +1,32 @@
-"""Screenshots of the four dialogs in both languages: every text drawn whole
-inside its control, the flags and the mascot shown as their bitmaps. The
-pictures are kept in <build>/tests/setup/screens for a look."""
+"""Screenshots of the four setup dialogs in both languages and of the saver's
+options dialog: every text fits its control, measured in the dialog's own font
+as the built program's template names it, and is drawn whole inside it; the
+caption fits its bar; the flags and the mascot show as their bitmaps; one
+maker is named in the setup caption, the web address line and the about text.
+The pictures are kept in <build>/tests/setup/screens for a look."""
 
 import os
 import time
 
 import winetest
 from images import load_bmp
+from program_resources import dialog_template
 from setup_session import SetupSession, SetupTestCase, windows_path
 
 UK_FLAG, GERMAN_FLAG = 1012, 1011
+SETUP, RESULT, DISCLAIMER, INFORMATION, OPTIONS = 103, 134, 139, 140, 105
 BUTTON_FRAME = 3  # default push button: outline and 3D edge
 # Wine without its own fonts in the prefix draws the dialogs with a taller
 # fallback face whose accents may touch the 3D edge of an 11-unit button.
 BUTTON_FRAME_VERTICAL = 2
+# A radio button's text starts right of its round mark and the gap after it.
+RADIO_MARK = 16
+# The ink of a text is narrower than its measured size by the blank columns
+# beside the first and last glyph of its widest line (a full stop leaves three).
+GLYPH_BLANK = 4
+# The caption text stands off the frame on the left and off the caption
+# buttons (close, maximize, minimize) on the right.
+CAPTION_BUTTONS, CAPTION_INSET = 3, 4
 
 
 def is_ink(rgb):
@@ -31,6 +44,19 @@ def ink_box(shot, left, top, right, bottom):
             if any(is_ink(shot.pixel(x, y)) for y in rows)]
     bands = 1 + sum(1 for a, b in zip(rows, rows[1:]) if b != a + 1)
     return (min(cols), min(rows), max(cols), max(rows)), bands
+
+
+def text_area(control):
+    """Where the control draws its text (left, top, right, bottom), and
+    whether it is a push button."""
+    left, top, right, bottom = control["client"]
+    kind = control["style"] & 0xF
+    if control["class"] != "Button":
+        return (left, top, right, bottom), False
+    if kind == 9:  # BS_AUTORADIOBUTTON
+        return (left + RADIO_MARK, top, right, bottom), False
+    return (left + BUTTON_FRAME, top + BUTTON_FRAME_VERTICAL, right - BUTTON_FRAME,
+            bottom - BUTTON_FRAME_VERTICAL), True
 
 
 def mean_difference(shot, client, picture):
@@ -54,6 +80,8 @@ class ScreensTest(SetupTestCase):
         super().setUpClass()
         cls.out = os.path.join(winetest.paths.build, "tests", "setup", "screens")
         os.makedirs(cls.out, exist_ok=True)
+        cls.installer = winetest.paths.windows_file("setup/installer.exe")
+        cls.saver = winetest.paths.windows_file("saver/kelto.scr")
 
     def shoot(self, name):
         time.sleep(0.7)
@@ -61,33 +89,56 @@ class ScreensTest(SetupTestCase):
         shot.save(os.path.join(self.out, name + ".png"))
         return shot
 
-    def check_texts(self, shot, dialog, name, skip=()):
-        for control_id, control in dialog.controls.items():
+    def measured(self, dialog, program, dialog_id):
+        """The dialog again, each text measured in the font of its template."""
+        font = dialog_template(program, dialog_id)["font"]
+        return next(d for d in self.session.snapshot((font[0], str(font[1])))
+                    if d.rect == dialog.rect)
+
+    def check_texts(self, shot, dialog, name, not_drawn=()):
+        """Every text's measured size against its control, and its ink in the
+        screenshot, except for the controls not_drawn (a button with the focus
+        rectangle along its edge)."""
+        for control in dialog.children:
             text = control["text"]
-            if control_id in skip or not text or control["class"] not in ("Button", "Static"):
+            if not text or control["class"] not in ("Button", "Static"):
                 continue
             if control["style"] & 0xF == 0xE:  # a picture
                 continue
-            left, top, right, bottom = control["rect"]
-            button = control["class"] == "Button"
-            across = BUTTON_FRAME if button else 0
-            down = BUTTON_FRAME_VERTICAL if button else 0
-            inner = (left + across, top + down, right - across, bottom - down)
-            found, bands = ink_box(shot, *inner)
-            with self.subTest(screen=name, control=control_id, text=text):
+            area, button = text_area(control)
+            width, height = control["text_size"]
+            with self.subTest(screen=name, control=control["id"], text=text):
+                self.assertLessEqual(width, area[2] - area[0], "text wider than its control")
+                self.assertLessEqual(height, area[3] - area[1], "text taller than its control")
+                if control["id"] in not_drawn:
+                    continue
+                found, bands = ink_box(shot, *area)
                 self.assertIsNotNone(found, "no text drawn")
-                # Clipped text reaches the edge of the area it is drawn in;
-                # left-aligned static text starts at its left edge by design.
+                # The ink is as wide as the measured text: drawn whole, and in
+                # the font it was measured in.
+                ink_width = found[2] - found[0] + 1
+                self.assertGreaterEqual(ink_width, width - GLYPH_BLANK, "text drawn narrower")
+                self.assertLessEqual(ink_width, width, "text drawn wider")
+                # Clipped text reaches the edge of the area it is drawn in. Static
+                # text may touch its left edge (left-aligned) and its bottom (a
+                # line as high as the control), as its measured size tells.
                 if button:
-                    self.assertGreater(found[0], inner[0])
-                    self.assertGreater(found[1], inner[1])
-                self.assertLess(found[2], inner[2] - 1)
-                self.assertLess(found[3], inner[3] - 1)
+                    self.assertGreater(found[0], area[0])
+                    self.assertGreater(found[1], area[1])
+                    self.assertLess(found[3], area[3] - 1)
+                self.assertLess(found[2], area[2] - 1)
                 self.assertGreaterEqual(bands, len([l for l in text.split("\n") if l]))
+
+    def check_caption(self, dialog):
+        left, _, right, _ = dialog.rect
+        frame, button = (self.session.metrics[k] for k in ("frame", "caption_button"))
+        room = right - left - 2 * frame - CAPTION_BUTTONS * button - CAPTION_INSET
+        with self.subTest(caption=dialog.title):
+            self.assertLessEqual(dialog.record["caption_size"][0], room)
 
     def check_pictures(self, shot, dialog):
         flags = [(GERMAN_FLAG, "setup_flag_de.bmp"), (UK_FLAG, "setup_flag_uk.bmp")]
-        mascot = next(c for c in dialog.controls.values()
+        mascot = next(c for c in dialog.children
                       if c["class"] == "Static" and c["style"] & 0x1000)
         pictures = [(dialog.controls[i], name) for i, name in flags]
         pictures.append((mascot, "setup_mascot.bmp"))
@@ -106,28 +157,31 @@ class ScreensTest(SetupTestCase):
             self.session.click(self.dialog, flag)
             # The pointer rests away from the dialog's texts and pictures.
             self.box.move(5, 5)
-            dialog = self.session.setup_dialog()
+            dialog = self.measured(self.session.setup_dialog(), self.installer, SETUP)
             shot = self.shoot(name)
             focus = self.session.metrics["focus_id"]
-            self.check_texts(shot, dialog, name, skip=(focus,))
+            self.check_texts(shot, dialog, name, not_drawn=(focus,))
+            self.check_caption(dialog)
             self.check_pictures(shot, dialog)
             # The focus rectangle of a button runs along its edge; take the
             # focused button again once the focus is in the path field.
             self.session.click(dialog, 1010)
             self.box.move(5, 5)
             shot = self.shoot(name + "_path")
-            self.check_texts(shot, self.session.setup_dialog(), name,
-                             skip=[i for i in dialog.controls if i != focus])
+            self.check_texts(shot, self.measured(dialog, self.installer, SETUP), name,
+                             not_drawn=[c["id"] for c in dialog.children if c["id"] != focus])
 
     def test_small_dialogs_in_both_languages(self):
         for flag, language in ((GERMAN_FLAG, "de"), (UK_FLAG, "en")):
             self.session.click(self.dialog, flag)
-            for button, page in ((1002, "disclaimer"), (1003, "information")):
+            for button, page, dialog_id in ((1002, "disclaimer", DISCLAIMER),
+                                            (1003, "information", INFORMATION)):
                 self.session.click(self.dialog, button)
                 dialog = self.session.dialog_with_control(1017)
                 self.box.move(5, 5)
                 name = f"{page}_{language}"
-                self.check_texts(self.shoot(name), dialog, name, skip=(1015,))
+                self.check_texts(self.shoot(name), self.measured(dialog, self.installer, dialog_id),
+                                 name, not_drawn=(1015,))
                 self.session.click(dialog, 1015)
                 self.box.wait_for(lambda: not self.session.has_dialog_with_control(1017), 10)
         for flag, language in ((GERMAN_FLAG, "de"), (UK_FLAG, "en")):
@@ -137,13 +191,36 @@ class ScreensTest(SetupTestCase):
             dialog = self.session.dialog_with_control(1016)
             self.box.move(5, 5)
             name = f"result_{language}"
-            self.check_texts(self.shoot(name), dialog, name, skip=(1015,))
+            self.check_texts(self.shoot(name), self.measured(dialog, self.installer, RESULT),
+                             name, not_drawn=(1015,))
             if language == "de":
                 # Its button ends the program; the English one needs a new start.
                 self.session.click(dialog, 1015)
                 self.assertEqual(self.session.wait(20), 0)
                 self.session = SetupSession(self.box, self.folder)
                 self.dialog = self.session.setup_dialog()
+
+    def test_options_dialog_and_one_maker(self):
+        # The dialog opens centred on the pointer, over the setup dialog. Ended
+        # by force, it leaves no settings file behind in the prefix.
+        self.box.move(320, 240)
+        options = self.box.start(self.saver, ["/c"])
+        self.addCleanup(options.kill)
+        dialog = self.session.wait_for_dialog(lambda d: d.title == "" and 1001 in d.controls)
+        self.box.move(5, 5)
+        shot = self.shoot("options")
+        focus = self.session.metrics["focus_id"]
+        self.check_texts(shot, self.measured(dialog, self.saver, OPTIONS), "options",
+                         not_drawn=(focus,))
+        # One maker: the name after the year in the setup caption, the web
+        # address line, and the about text, which names both.
+        maker = self.dialog.title.split(" 1999 ")[-1]
+        address = next(c["text"] for c in self.dialog.children
+                       if c["class"] == "Static" and c["style"] & 0xF == 0xC)
+        about = dialog.controls[1001]["text"].split("\n")
+        self.assertIn(maker.lower(), address)
+        self.assertEqual(about[1], "by " + maker)
+        self.assertEqual(about[-1], address)
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 language switch, the three small dialogs, the ways to end it."""
 
 import json
+import os
 import time
 
 import winetest
+from program_resources import RT_DIALOG, copy_renaming
 from setup_session import SetupTestCase
 
 BUTTONS = [1000, 1001, 1002, 1003]
@@ -13,6 +15,11 @@ ENGLISH_BUTTONS = ["Exit", "Install", "Disclaimer", "Information"]
 UK_FLAG, GERMAN_FLAG = 1012, 1011
 DISCLAIMER, INFORMATION = 1002, 1003
 BUTTON, PAGE_TEXT = 1015, 1017
+
+
+def texts_besides_buttons(dialog):
+    """The texts of every control but the four buttons, in window order."""
+    return [c["text"] for c in dialog.children if c["id"] not in BUTTONS]
 
 
 class SetupDialogTest(SetupTestCase):
@@ -51,8 +58,7 @@ class SetupDialogTest(SetupTestCase):
                 self.session.click(before, flag)
                 after = self.session.wait_for_dialog(
                     lambda d: d.title == before.title and d.texts(BUTTONS) == want)
-                unchanged = [i for i in before.controls if i not in BUTTONS]
-                self.assertEqual(after.texts(unchanged), before.texts(unchanged))
+                self.assertEqual(texts_besides_buttons(after), texts_besides_buttons(before))
                 self.assertEqual(after.title, before.title)
 
     def test_pages_open_in_the_chosen_language(self):
@@ -108,6 +114,14 @@ class SetupDialogTest(SetupTestCase):
                     lambda: not self.session.has_dialog_with_control(PAGE_TEXT), 10)
         self.assertIsNotNone(self.session.setup_dialog())
         self.assertIsNone(self.session.wait(0.5))
+
+    def test_failed_dialog_creation_ends_with_zero(self):
+        # A copy of the program whose setup dialog is not found under its id.
+        # Without the dialog nothing could tell the disabled owner window to end.
+        copy = os.path.join(self.folder, "installer.exe")
+        copy_renaming(winetest.paths.windows_file("setup/installer.exe"), copy, RT_DIALOG, 103,
+                      104)
+        self.assertEqual(self.box.start(copy, cwd=self.folder).wait(30), 0)
 
     def test_exit_button_ends_the_program(self):
         self.session.click(self.dialog, 1000)

@@ -13,19 +13,18 @@ from winebox import WineBox
 # Every control of the setup dialog that has an id of its own.
 SETUP_CONTROLS = {1000, 1001, 1002, 1003, 1010, 1011, 1012, 1013}
 
-KEY_NAMES = {"/": "slash", "\\": "backslash", ":": "colon", ".": "period", "-": "minus",
-             "_": "underscore", " ": "space"}
-
 
 class Dialog:
-    """One top-level window as the probe saw it; controls by id."""
+    """One top-level window as the probe saw it: its controls in a list, and
+    by id those that have an id of their own (65535 stands for none)."""
 
     def __init__(self, record):
         self.record = record
         self.title = record["text"]
         self.rect = record["rect"]
         self.owner_class = record["owner_class"]
-        self.controls = {c["id"]: c for c in record["children"]}
+        self.children = record["children"]
+        self.controls = {c["id"]: c for c in self.children if c["id"] != 65535}
 
     def text(self, control_id):
         return self.controls[control_id]["text"]
@@ -35,16 +34,18 @@ class Dialog:
 
 
 class SetupSession:
-    def __init__(self, box, cwd):
+    def __init__(self, box, cwd, preexec_fn=None):
         self.box = box
         self.cwd = cwd
-        self.process = box.start(winetest.paths.windows_file("setup/installer.exe"), cwd=cwd)
+        self.process = box.start(winetest.paths.windows_file("setup/installer.exe"), cwd=cwd,
+                                 preexec_fn=preexec_fn)
         self.metrics = {}
 
-    def snapshot(self):
-        """The visible dialog windows, topmost first."""
+    def snapshot(self, font=None):
+        """The visible dialog windows, topmost first. With a font (face, point
+        size) each control also tells the size of its text in that font."""
         probe = winetest.paths.windows_file("tests/windows/setup/setup_probe.exe")
-        helper = self.box.start(probe, ["#32770"])
+        helper = self.box.start(probe, ["#32770", *(font or ())])
         if helper.wait(30) != 0:
             raise RuntimeError("setup_probe failed: " + helper.output())
         dialogs = []
@@ -94,8 +95,8 @@ class SetupSession:
         self.box.key("End")
         self.box.key("shift+Home")
         self.box.key("BackSpace")
-        for ch in text:
-            self.box.key(KEY_NAMES.get(ch, ch))
+        if text:
+            self.box.type(text)
 
     def wait(self, timeout=20):
         return self.process.wait(timeout)

@@ -1,6 +1,7 @@
 // The settings file on the real file system in the Windows directory, the
-// options dialog's template as kelto.scr carries it, the dialog procedure
-// on a real dialog, and the absence of an execution-level manifest.
+// dialog procedure on a real dialog, and the absence of an execution-level
+// manifest. The options dialog's template as kelto.scr carries it is checked
+// with the setup program's templates (tests/setup/resources_test.py).
 #include "resources/resource.h"
 #include "saver.h"
 #include "settings.h"
@@ -140,7 +141,7 @@ TEST_F(SettingsFileTest, SevenReadIsWrittenBackAsSeven) {
     EXPECT_EQ(SettingsFile(), (Bytes{7, 0, 0, 0}));
 }
 
-// --- the dialog template as the program file carries it --------------------
+// --- the program file as built ----------------------------------------------
 
 class ProgramFile : public testing::Test {
   protected:
@@ -154,90 +155,6 @@ class ProgramFile : public testing::Test {
     }
     HMODULE program = NULL;
 };
-
-// Reads the fields of a DLGTEMPLATE and its items in order.
-class TemplateReader {
-  public:
-    explicit TemplateReader(const BYTE* start) : at_(start) {}
-    WORD Word() {
-        WORD w = WORD(at_[0] | at_[1] << 8);
-        at_ += 2;
-        return w;
-    }
-    DWORD Dword() {
-        DWORD low = Word();
-        return low | DWORD(Word()) << 16;
-    }
-    // A string, or 0xFFFF and an ordinal, shown as "#ordinal".
-    std::wstring NameOrOrdinal() {
-        WORD first = Word();
-        if (first == 0xFFFF)
-            return L"#" + std::to_wstring(Word());
-        std::wstring text;
-        for (WORD c = first; c != 0; c = Word())
-            text.push_back(wchar_t(c));
-        return text;
-    }
-    void AlignDword(const BYTE* base) {
-        while ((at_ - base) % 4)
-            ++at_;
-    }
-
-  private:
-    const BYTE* at_;
-};
-
-struct ItemCase {
-    DWORD style;
-    short x, y, cx, cy;
-    WORD id;
-    const wchar_t* className;
-    const wchar_t* text;
-};
-
-TEST_F(ProgramFile, OptionsDialogTemplateIsExactlyAsDesigned) {
-    HRSRC found = FindResourceA(program, MAKEINTRESOURCE(IDD_OPTIONS), MAKEINTRESOURCE(5));
-    ASSERT_NE(found, nullptr);
-    const BYTE* base = static_cast<const BYTE*>(LockResource(LoadResource(program, found)));
-    ASSERT_NE(base, nullptr);
-    TemplateReader r(base);
-    EXPECT_EQ(r.Dword(), 0x800010C0u) << "style";
-    EXPECT_EQ(r.Dword(), 0u) << "extended style";
-    WORD count = r.Word();
-    EXPECT_EQ(count, 5);
-    EXPECT_EQ(short(r.Word()), 0);
-    EXPECT_EQ(short(r.Word()), 0);
-    EXPECT_EQ(short(r.Word()), 176);
-    EXPECT_EQ(short(r.Word()), 210);
-    EXPECT_EQ(r.NameOrOrdinal(), L"") << "menu";
-    EXPECT_EQ(r.NameOrOrdinal(), L"") << "class";
-    EXPECT_EQ(r.NameOrOrdinal(), L"") << "title";
-    EXPECT_EQ(r.Word(), 8) << "font size";
-    EXPECT_EQ(r.NameOrOrdinal(), L"MS Sans Serif");
-
-    const ItemCase items[] = {
-        {0x50010001, 60, 194, 50, 14, 1, L"#128", L"OK"},
-        {0x50801101, 7, 7, 162, 110, 1001, L"#130", L""},
-        {0x50820001, 19, 146, 76, 11, 0xFFFF, L"#130", L"Sound / Ger\u00e4usche"},
-        {0x50004009, 109, 127, 49, 22, 1002, L"#128", L"ON / AN"},
-        {0x50004009, 109, 156, 52, 17, 1003, L"#128", L"OFF / AUS"},
-    };
-    ASSERT_EQ(count, 5);
-    for (const ItemCase& item : items) {
-        SCOPED_TRACE(testing::Message() << "control " << item.id);
-        r.AlignDword(base);
-        EXPECT_EQ(r.Dword(), item.style);
-        EXPECT_EQ(r.Dword(), 0u) << "extended style";
-        EXPECT_EQ(short(r.Word()), item.x);
-        EXPECT_EQ(short(r.Word()), item.y);
-        EXPECT_EQ(short(r.Word()), item.cx);
-        EXPECT_EQ(short(r.Word()), item.cy);
-        EXPECT_EQ(r.Word(), item.id);
-        EXPECT_EQ(r.NameOrOrdinal(), item.className);
-        EXPECT_EQ(r.NameOrOrdinal(), item.text);
-        EXPECT_EQ(r.Word(), 0) << "creation data";
-    }
-}
 
 BOOL CALLBACK CollectManifest(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR found) {
     HRSRC resource = FindResourceA(module, name, type);

@@ -1,6 +1,9 @@
 // Reads the setup program's windows from outside, as a test sees them: every
 // top-level window of the class given (all when none is given), with its
-// controls, as one JSON object a line, texts in UTF-8.
+// controls, as one JSON object a line, texts in UTF-8. Given a font as well
+// (face and point size, as a dialog template names it), every control also
+// reports the size its text takes in that font, and every window the width of
+// its caption in the caption font.
 #include <windows.h>
 
 #include <cstdio>
@@ -33,7 +36,46 @@ std::string Json(const std::string& text) {
     return out + "\"";
 }
 
-std::string Describe(HWND window) {
+// A font made from a template's face and point size the way the dialog
+// manager makes it; a font handle of another process is no use here.
+HFONT CreateTemplateFont(const wchar_t* face, int points) {
+    HDC screen = GetDC(nullptr);
+    int pixels = MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return CreateFontW(-pixels, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_DONTCARE, face);
+}
+
+HFONT CreateCaptionFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return CreateFontIndirectW(&metrics.lfCaptionFont);
+}
+
+// The size of the text as the control lays it out: plain static text wraps at
+// the control's width, every other control keeps its lines as they are.
+SIZE MeasureText(HWND control, const wchar_t* text, const wchar_t* className, HFONT font) {
+    RECT client;
+    GetClientRect(control, &client);
+    DWORD type = DWORD(GetWindowLongW(control, GWL_STYLE)) & SS_TYPEMASK;
+    bool wraps = lstrcmpiW(className, L"Static") == 0 && type <= SS_RIGHT;
+    RECT box = {0, 0, wraps ? client.right : 0, 0};
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    DrawTextW(screen, text, -1, &box, DT_CALCRECT | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : 0));
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return SIZE{box.right - box.left, box.bottom - box.top};
+}
+
+std::string SizeJson(const char* name, SIZE size) {
+    char out[64];
+    std::snprintf(out, sizeof out, ", \"%s\": [%ld, %ld]", name, size.cx, size.cy);
+    return out;
+}
+
+std::string Describe(HWND window, HFONT font) {
     wchar_t text[4096] = L"", className[256] = L"";
     // WM_GETTEXT reaches across processes; GetWindowText would not for controls.
     SendMessageW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
@@ -53,21 +95,43 @@ std::string Describe(HWND window) {
                   r.right, r.bottom, client.left, client.top, client.right, client.bottom,
                   IsWindowVisible(window) ? "true" : "false",
                   IsWindowEnabled(window) ? "true" : "false", IsIconic(window) ? "true" : "false");
-    return "\"class\": " + Json(Utf8(className)) + ", \"text\": " + Json(Utf8(text)) + ", " +
-           numbers;
+    std::string out =
+        "\"class\": " + Json(Utf8(className)) + ", \"text\": " + Json(Utf8(text)) + ", " + numbers;
+    if (font)
+        out += SizeJson("text_size", MeasureText(window, text, className, font));
+    return out;
 }
 
 struct Listing {
     const wchar_t* wantedClass;
+    HFONT font;
+    HFONT captionFont;
     std::string lines;
 };
 
+struct Children {
+    HFONT font;
+    std::string list;
+};
+
 BOOL CALLBACK AddChild(HWND child, LPARAM param) {
-    std::string* children = reinterpret_cast<std::string*>(param);
-    if (!children->empty())
-        *children += ", ";
-    *children += "{" + Describe(child) + "}";
+    Children* children = reinterpret_cast<Children*>(param);
+    if (!children->list.empty())
+        children->list += ", ";
+    children->list += "{" + Describe(child, children->font) + "}";
     return TRUE;
+}
+
+SIZE MeasureCaption(HWND window, HFONT captionFont) {
+    wchar_t title[1024] = L"";
+    SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(title));
+    SIZE size{};
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, captionFont);
+    GetTextExtentPoint32W(screen, title, lstrlenW(title), &size);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return size;
 }
 
 BOOL CALLBACK AddTopLevel(HWND window, LPARAM param) {
@@ -76,14 +140,17 @@ BOOL CALLBACK AddTopLevel(HWND window, LPARAM param) {
     GetClassNameW(window, className, 256);
     if (listing->wantedClass && lstrcmpW(className, listing->wantedClass) != 0)
         return TRUE;
-    std::string children;
+    Children children{listing->font, ""};
     EnumChildWindows(window, AddChild, reinterpret_cast<LPARAM>(&children));
     HWND owner = GetWindow(window, GW_OWNER);
     wchar_t ownerClass[256] = L"";
     if (owner)
         GetClassNameW(owner, ownerClass, 256);
-    listing->lines += "{" + Describe(window) + ", \"owner_class\": " + Json(Utf8(ownerClass)) +
-                      ", \"children\": [" + children + "]}\n";
+    std::string caption =
+        listing->font ? SizeJson("caption_size", MeasureCaption(window, listing->captionFont)) : "";
+    listing->lines += "{" + Describe(window, nullptr) + caption +
+                      ", \"owner_class\": " + Json(Utf8(ownerClass)) + ", \"children\": [" +
+                      children.list + "]}\n";
     return TRUE;
 }
 
@@ -92,7 +159,11 @@ BOOL CALLBACK AddTopLevel(HWND window, LPARAM param) {
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    Listing listing{argc > 1 ? argv[1] : nullptr, ""};
+    Listing listing{argc > 1 ? argv[1] : nullptr, nullptr, nullptr, ""};
+    if (argc > 3) {
+        listing.font = CreateTemplateFont(argv[2], _wtoi(argv[3]));
+        listing.captionFont = CreateCaptionFont();
+    }
     EnumWindows(AddTopLevel, reinterpret_cast<LPARAM>(&listing));
     HWND focus = nullptr;
     GUITHREADINFO info{};
