@@ -16,7 +16,6 @@ namespace {
 const DWORD kFramePeriodMs = 35;
 const LONG kUpperTurn = 140, kLowerTurn = 1;
 const LONG kVolumePerStep = -10;
-const D3DVALUE kCameraX = 0.0f, kCameraY = 1.0f, kCameraZBase = -12.0f;
 
 } // namespace
 
@@ -38,10 +37,6 @@ LONG DroneVolume(LONG step) {
     return kVolumePerStep * step;
 }
 
-D3DVALUE CameraDepth(LONG step) {
-    return D3DVALUE(double(kCameraZBase) - double(step));
-}
-
 // Unsigned difference: the clock wrapping at 2^32 neither lengthens nor
 // shortens the wait.
 bool FramePeriodElapsed(DWORD start, DWORD now) {
@@ -51,17 +46,16 @@ bool FramePeriodElapsed(DWORD start, DWORD now) {
 // ComposeFrame - the frame step without its wait: picture, flames, emblem,
 // flip, volume, counter, camera.
 void ComposeFrame() {
-    RECT source = {0, 0, LONG(surfaceDesc.dwWidth), LONG(surfaceDesc.dwHeight)};
-    if (backgroundSurface)
-        backBuffer->BltFast(0, 0, backgroundSurface, &source, DDBLTFAST_WAIT);
+    RECT source = GetFrameRect();
+    CopyPicture(&source);
     DrawFire();
     if (sceneReady && RenderScene())
-        backBuffer->BltFast(0, 0, renderSurface, &source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
-    primarySurface->Flip(NULL, DDFLIP_WAIT);
-    SetSoundVolume(&soundBuffers[0], DroneVolume(depthStep));
+        OverlayRender(&source);
+    ShowFrame();
+    SetDroneVolume(DroneVolume(depthStep));
     AdvanceDepthStep();
     if (sceneReady)
-        cameraFrame->SetPosition(sceneFrame, kCameraX, kCameraY, CameraDepth(depthStep));
+        PlaceCamera(depthStep);
 }
 
 // The period counts from before the drawing, so drawing time is part of it.

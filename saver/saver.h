@@ -36,5 +36,4 @@ void RenderFrame();
 void ComposeFrame();
 void AdvanceDepthStep();
 LONG DroneVolume(LONG step);
-float CameraDepth(LONG step);
 bool FramePeriodElapsed(DWORD start, DWORD now);

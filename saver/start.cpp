@@ -23,7 +23,7 @@ const char kSaverClassName[] = "Screensaver Class";
 
 namespace {
 
-const LONG kSoundStartVolume[2] = {0, -200};
+const LONG kDroneStartVolume = 0, kRumbleVolume = -200;
 const int kCursorParkX = 640, kCursorParkY = 480;
 
 bool StartPreview(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
@@ -61,12 +61,12 @@ bool StartFullScreen(HINSTANCE hInstance) {
     if (!InitScene())
         return false;
     InitSound(saverWindow);
-    LoadWaveBuffer(&soundBuffers[0], IDR_DRONE);
-    LoadWaveBuffer(&soundBuffers[1], IDR_RUMBLE);
-    SetSoundVolume(&soundBuffers[0], kSoundStartVolume[0]);
-    SetSoundVolume(&soundBuffers[1], kSoundStartVolume[1]);
-    PlaySoundLoop(&soundBuffers[0], TRUE);
-    PlaySoundLoop(&soundBuffers[1], TRUE);
+    LoadWaveBuffer(&soundBuffers[kDroneSlot], IDR_DRONE);
+    LoadWaveBuffer(&soundBuffers[kRumbleSlot], IDR_RUMBLE);
+    SetSoundVolume(&soundBuffers[kDroneSlot], kDroneStartVolume);
+    SetSoundVolume(&soundBuffers[kRumbleSlot], kRumbleVolume);
+    PlaySoundLoop(&soundBuffers[kDroneSlot], TRUE);
+    PlaySoundLoop(&soundBuffers[kRumbleSlot], TRUE);
     SetCursorPos(kCursorParkX, kCursorParkY);
     ShowCursor(FALSE);
     return true;

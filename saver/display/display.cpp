@@ -73,6 +73,30 @@ void ReleaseDisplay() {
     ReleaseObject(ddraw);
 }
 
+// GetFrameRect - the size surfaceDesc holds: InitDisplay leaves the 640x480
+// request of renderSurface there, and every fire lock of the 640x480 back
+// buffer writes the same size back. Read it before the fire's lock does.
+RECT GetFrameRect() {
+    return {0, 0, LONG(surfaceDesc.dwWidth), LONG(surfaceDesc.dwHeight)};
+}
+
+// CopyPicture - without the corridor picture the frame keeps what the flip
+// left in backBuffer.
+void CopyPicture(RECT* source) {
+    if (backgroundSurface)
+        backBuffer->BltFast(0, 0, backgroundSurface, source, DDBLTFAST_WAIT);
+}
+
+// OverlayRender - black pixels of renderSurface leave the picture and flames
+// beneath visible: black is its source colour key.
+void OverlayRender(RECT* source) {
+    backBuffer->BltFast(0, 0, renderSurface, source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+}
+
+void ShowFrame() {
+    primarySurface->Flip(NULL, DDFLIP_WAIT);
+}
+
 LPDIRECTDRAWSURFACE LoadBitmapSurface(LPDIRECTDRAW dd, LPCSTR name, int width, int height) {
     HBITMAP bitmap = (HBITMAP)LoadImage(GetModuleHandle(NULL), name, IMAGE_BITMAP, width, height,
                                         LR_CREATEDIBSECTION);

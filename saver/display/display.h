@@ -9,10 +9,19 @@ extern LPDIRECTDRAWSURFACE primarySurface;
 extern LPDIRECTDRAWSURFACE backBuffer;
 extern LPDIRECTDRAWSURFACE renderSurface;
 extern LPDIRECTDRAWSURFACE backgroundSurface;
-extern DDSURFACEDESC surfaceDesc; // shared by start-up, the fire lock and the frame step
+extern DDSURFACEDESC surfaceDesc; // shared by start-up, the fire lock and GetFrameRect
 
 int InitDisplay(HWND window);
 void ReleaseDisplay();
+
+// The frame step's work on the surfaces: the frame's rectangle, the corridor
+// picture copied into backBuffer, the emblem's render laid over it with black
+// as the transparent colour, and the composed frame shown.
+RECT GetFrameRect();
+void CopyPicture(RECT* source);
+void OverlayRender(RECT* source);
+void ShowFrame();
+
 LPDIRECTDRAWSURFACE LoadBitmapSurface(LPDIRECTDRAW dd, LPCSTR name, int width, int height);
 HRESULT CopyBitmapToSurface(LPDIRECTDRAWSURFACE surface, HBITMAP bitmap, int srcX, int srcY,
                             int srcWidth, int srcHeight);

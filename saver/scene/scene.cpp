@@ -67,6 +67,13 @@ bool RenderScene() {
     return rmDevice->Update() >= 0;
 }
 
+// PlaceCamera - moves the camera to its place at a depth step; the move shows
+// from the next RenderScene on.
+void PlaceCamera(int32_t depthStep) {
+    const D3DVECTOR camera = CameraPosition(depthStep);
+    cameraFrame->SetPosition(sceneFrame, camera.x, camera.y, camera.z);
+}
+
 // ReleaseScene - gives back every top-level object that exists, and the
 // emblem's texture and picture once the scene that shows them is gone; safe
 // to call again.

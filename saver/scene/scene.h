@@ -12,6 +12,7 @@ extern bool sceneReady; // gates every per-frame retained-mode call
 
 bool InitScene();
 bool RenderScene();
+void PlaceCamera(int32_t depthStep);
 void ReleaseScene();
 bool BuildEmblemScene(IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame, IDirect3DRMFrame* cameraFrame);
 

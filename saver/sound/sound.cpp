@@ -139,6 +139,10 @@ void SetSoundVolume(LPDIRECTSOUNDBUFFER* bufferSlot, LONG volume) {
         (*bufferSlot)->SetVolume(volume);
 }
 
+void SetDroneVolume(LONG volume) {
+    SetSoundVolume(&soundBuffers[kDroneSlot], volume);
+}
+
 // PlaySoundLoop - starts the buffer unless it plays once through. A buffer
 // that loops reports playing and looping together, so it is played again and
 // keeps its position.
@@ -154,7 +158,7 @@ void PlaySoundLoop(LPDIRECTSOUNDBUFFER* bufferSlot, BOOL loop) {
 
 // ReleaseSounds - the buffers, then the sound object they came from.
 void ReleaseSounds() {
-    ReleaseObject(soundBuffers[0]);
-    ReleaseObject(soundBuffers[1]);
+    ReleaseObject(soundBuffers[kDroneSlot]);
+    ReleaseObject(soundBuffers[kRumbleSlot]);
     ReleaseObject(dsound);
 }

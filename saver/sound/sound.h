@@ -1,9 +1,11 @@
-// The two looping wave sounds: [0] the drone (wave 113), [1] the rumble (114).
+// The two looping wave sounds: the drone (wave 113), whose volume follows the
+// camera's depth, and the rumble (114) at a fixed volume.
 #pragma once
 #include <windows.h>
 #include <dsound.h>
 
 extern LPDIRECTSOUND dsound;
+constexpr int kDroneSlot = 0, kRumbleSlot = 1; // the slots of soundBuffers
 extern LPDIRECTSOUNDBUFFER soundBuffers[2];
 
 BOOL InitSound(HWND window);
@@ -12,5 +14,6 @@ BOOL LoadWaveBuffer(LPDIRECTSOUNDBUFFER* bufferSlot, int resourceId);
 // image in memory becomes a new buffer in bufferSlot.
 BOOL LoadWaveImage(LPDIRECTSOUNDBUFFER* bufferSlot, const void* image, DWORD size);
 void SetSoundVolume(LPDIRECTSOUNDBUFFER* bufferSlot, LONG volume);
+void SetDroneVolume(LONG volume);
 void PlaySoundLoop(LPDIRECTSOUNDBUFFER* bufferSlot, BOOL loop);
 void ReleaseSounds();

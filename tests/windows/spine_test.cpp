@@ -1,6 +1,7 @@
 // The saver's spine in-process: command line, window procedure on a real
 // window, depth counter with its volume and camera values, frame pacing.
 #include "saver.h"
+#include "scene/emblem_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,10 @@ TEST(DepthCounter, VolumeAndCameraFollowTheCounter) {
         EXPECT_EQ(volume, c.volume);
         EXPECT_EQ(depthStep, c.depthStep);
         EXPECT_EQ(depthFalling, c.depthFalling);
-        EXPECT_EQ(CameraDepth(depthStep), c.cameraZ);
+        const D3DVECTOR camera = CameraPosition(depthStep);
+        EXPECT_EQ(camera.x, 0.0f);
+        EXPECT_EQ(camera.y, 1.0f);
+        EXPECT_EQ(camera.z, c.cameraZ);
     }
 }
 

@@ -66,29 +66,16 @@ struct EmblemStill {
     IDirect3DRMFrame* sceneFrame = nullptr;
     IDirect3DRMFrame* cameraFrame = nullptr;
     IDirect3DRMViewport* viewport = nullptr;
-    IDirect3DRMMeshBuilder* builder = nullptr;
-    IDirect3DRMTexture* texture = nullptr;
-    IDirect3DRMMaterial* material = nullptr;
-    IDirect3DRMMesh* mesh = nullptr;
-    IDirect3DRMFrame* emblemFrame = nullptr;
-    IDirect3DRMFrame* lightFrame = nullptr;
-    IDirect3DRMLight* emblemLight = nullptr;
-    IDirect3DRMLight* ambientLight = nullptr;
     ~EmblemStill() {
         for (IDirect3DRMObject* object : std::initializer_list<IDirect3DRMObject*>{
-                 ambientLight, emblemLight, lightFrame, emblemFrame, mesh, material, texture,
-                 builder, viewport, cameraFrame, sceneFrame, device, rm})
+                 viewport, cameraFrame, sceneFrame, device, rm})
             if (object)
                 object->Release();
     }
 };
 
 // The emblem's picture as a GDI copy puts it on a 565 surface.
-bool MakeEmblemTexture(const std::string& dir, EmblemStill& still) {
-    std::vector<uint8_t> file;
-    RgbImage picture;
-    if (!ReadFileBytes(dir + "/emblem.bmp", &file) || !DecodeBmp(file, &picture))
-        return false;
+bool MakeEmblemTexture(IDirect3DRM* rm, const RgbImage& picture, IDirect3DRMTexture** texture) {
     std::vector<uint16_t> pixels(picture.pixels.size());
     std::transform(picture.pixels.begin(), picture.pixels.end(), pixels.begin(), To565);
     const RMPixels surface{pixels.data(),
@@ -98,8 +85,7 @@ bool MakeEmblemTexture(const std::string& dir, EmblemStill& still) {
                            0xF800,
                            0x07E0,
                            0x001F};
-    return still.rm->CreateTextureFromPixels(surface, &still.texture) >= 0 &&
-           still.texture->SetColors(kEmblemTextureColours) >= 0;
+    return rm->CreateTextureFromPixels(surface, texture) >= 0;
 }
 
 // The engine, the device, the root and camera frames and the viewport, as
@@ -114,46 +100,34 @@ bool MakeStage(FrameTarget* target, EmblemStill& still) {
            still.viewport->SetBack(kBackPlane) >= 0;
 }
 
-// The emblem, its lights, material, texture and spin, as BuildEmblemScene
-// makes them; the camera's start is the first frame's.
+// The saver's own build from the mesh and picture files; a picture that does
+// not decode fails the still instead of leaving the emblem untextured. The
+// mesh keeps its texture.
 bool MakeEmblem(const std::string& dir, EmblemStill& still) {
-    std::vector<uint8_t> mesh;
-    if (!ReadFileBytes(dir + "/emblem.x", &mesh))
+    std::vector<uint8_t> mesh, file;
+    RgbImage picture;
+    if (!ReadFileBytes(dir + "/emblem.x", &mesh) || !ReadFileBytes(dir + "/emblem.bmp", &file) ||
+        !DecodeBmp(file, &picture))
         return false;
     D3DRMLOADMEMORY memory{mesh.data(), uint32_t(mesh.size())};
-    IDirect3DRM* rm = still.rm;
-    return rm->CreateMeshBuilder(&still.builder) >= 0 &&
-           still.builder->Load(&memory, nullptr, D3DRMLOAD_FROMMEMORY, nullptr, nullptr) >= 0 &&
-           rm->CreateFrame(still.sceneFrame, &still.emblemFrame) >= 0 &&
-           rm->CreateFrame(still.sceneFrame, &still.lightFrame) >= 0 &&
-           still.lightFrame->SetPosition(still.sceneFrame, kEmblemLightPosition.x,
-                                         kEmblemLightPosition.y, kEmblemLightPosition.z) >= 0 &&
-           rm->CreateLightRGB(D3DRMLIGHT_PARALLELPOINT, kEmblemLightLevel, kEmblemLightLevel,
-                              kEmblemLightLevel, &still.emblemLight) >= 0 &&
-           still.lightFrame->AddLight(still.emblemLight) >= 0 &&
-           rm->CreateLightRGB(D3DRMLIGHT_AMBIENT, kAmbientLightLevel, kAmbientLightLevel,
-                              kAmbientLightLevel, &still.ambientLight) >= 0 &&
-           still.sceneFrame->AddLight(still.ambientLight) >= 0 &&
-           rm->CreateMaterial(kEmblemMaterialPower, &still.material) >= 0 &&
-           still.material->SetEmissive(kEmblemEmissiveLevel, kEmblemEmissiveLevel,
-                                       kEmblemEmissiveLevel) >= 0 &&
-           MakeEmblemTexture(dir, still) && still.builder->SetQuality(D3DRMRENDER_FLAT) >= 0 &&
-           still.builder->SetTexture(still.texture) >= 0 &&
-           still.builder->SetMaterial(still.material) >= 0 &&
-           still.builder->SetColorRGB(kEmblemFaceLevel, kEmblemFaceLevel, kEmblemFaceLevel) >= 0 &&
-           still.builder->CreateMesh(&still.mesh) >= 0 &&
-           still.emblemFrame->AddVisual(still.mesh) >= 0 &&
-           still.emblemFrame->SetRotation(still.sceneFrame, kEmblemSpinAxis.x, kEmblemSpinAxis.y,
-                                          kEmblemSpinAxis.z, kEmblemSpinAngle) >= 0;
+    EmblemBuild b;
+    IDirect3DRMTexture* texture = nullptr;
+    const bool built = StartEmblemBuild(b, still.rm, still.sceneFrame, still.cameraFrame, &memory,
+                                        D3DRMLOAD_FROMMEMORY) &&
+                       MakeEmblemTexture(still.rm, picture, &texture) &&
+                       FinishEmblemBuild(b, still.sceneFrame, texture);
+    if (texture)
+        texture->Release();
+    GiveBackEmblemBuild(b);
+    return built;
 }
 
 // The saver's frames up to kEmblemFrames: each moves the scene one step and
-// renders it, with the camera one unit further back than the frame before.
+// renders it with the camera where the depth step before it left it.
 bool RenderStill(EmblemStill& still) {
-    for (int n = 1; n <= kEmblemFrames; ++n) {
-        const float depth = kCameraStart.z - float(n - 1);
-        if (still.cameraFrame->SetPosition(still.sceneFrame, kCameraStart.x, kCameraStart.y,
-                                           depth) < 0 ||
+    for (int32_t step = 0; step < kEmblemFrames; ++step) {
+        const D3DVECTOR camera = CameraPosition(step);
+        if (still.cameraFrame->SetPosition(still.sceneFrame, camera.x, camera.y, camera.z) < 0 ||
             still.sceneFrame->Move(1.0f) < 0)
             return false;
     }
