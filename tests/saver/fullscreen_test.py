@@ -94,8 +94,11 @@ class Endings(unittest.TestCase):
         saver = start_saver(self.box)
         try:
             self.assertIsNone(saver.wait(0), "the saver ended by itself")
-            self.assertEqual(self.box.desktop_geometry()[2:], (640, 480),
-                             "the saver did not take the 640x480 mode")
+            # The desktop window follows the mode change a little later.
+            try:
+                self.box.wait_for(lambda: (self.box.desktop_geometry() or ())[2:] == (640, 480), 15)
+            except TimeoutError:
+                self.fail("the saver did not take the 640x480 mode")
             end(saver)
             self.assertEqual(saver.wait(15), 0)
         finally:
