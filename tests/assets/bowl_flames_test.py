@@ -60,7 +60,8 @@ class BowlFlamesTest(unittest.TestCase):
                          flame_height(shot, corridor, flame.rectangle, band),
                          rim_intact(shot, corridor, band)) for shot in shots]
                 self.assertTrue(
-                    any(burning >= 0.2 and height >= climb and rim for burning, height, rim in seen),
+                    any(burning >= 0.2 and height >= climb and rim
+                        for burning, height, rim in seen),
                     f"{flame.name}: no screenshot shows it burning in {band}, {climb} rows high, "
                     f"on an intact rim; (share burning, rows high, rim intact) per shot: {seen}")
 
