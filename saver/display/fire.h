@@ -2,11 +2,12 @@
 // six flames. Everything but DrawFire is plain arithmetic on bytes and 16-bit
 // pixels, so the host build runs it under sanitizers and benchmarks too.
 #pragma once
+#include "flame_layout.h"
+
 #include <cstdint>
 
-// Heat field of 50 x 100 cells x 3 channels, interleaved byte by byte: cell
-// (i, j) of channel ch is byte i * 300 + j * 3 + ch. j grows toward the base.
-const int kFireWidth = 50, kFireHeight = 100, kFireChannels = 3;
+// The heat field, interleaved byte by byte: cell (i, j) of channel ch is byte
+// i * 300 + j * 3 + ch.
 extern std::uint8_t fireField[kFireWidth * kFireHeight * kFireChannels];
 
 // Flame colours by heat, 16-bit pixels in the 5-6-5 layout; entries 0-36 unused.

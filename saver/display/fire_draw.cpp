@@ -3,46 +3,9 @@
 
 std::int32_t fireRamp[256];
 
-namespace {
-
-// Rows j 98 and 99 heat the flame but are never shown.
-const int kDrawnRows = 98;
-const int kGlowLimit = 36; // hotter cells take a ramp colour
-const int kColdLimit = 1;  // this cold or colder leaves the picture alone
-
-// Screen position of cell (i, j): (x + dx * i, y + j).
-struct FlamePlacement {
-    int x, y, dx;
-};
-
-// Each channel burns in one pair of torches; flame 2 mirrors flame 1, and
-// the right flames of the front and rear pairs sit one line lower.
-const FlamePlacement kFlamePlacements[kFireChannels][2] = {
-    {{149, 127, 1}, {479, 128, -1}},
-    {{183, 159, 1}, {387, 159, 1}},
-    {{202, 178, 1}, {365, 179, 1}},
-};
-
-// The rear flames glow at half the green, in steps of two.
-std::uint16_t Glow(int channel, int heat, int glowShift) {
-    int level = heat >> glowShift;
-    return std::uint16_t(channel == 2 ? (level >> 2) << 6 : level << 5);
-}
-
-} // namespace
-
-// FillFireRamp - pure green up to 61, then red and blue rise toward a near
-// white core.
 void FillFireRamp() {
-    for (int heat = kGlowLimit + 1; heat < 62; ++heat)
-        fireRamp[heat] = 0x0780;
-    for (int heat = 62; heat < 124; ++heat) {
-        int red = ((heat - 30) >> 3) + 12;
-        int blue = (heat - 62) / 3;
-        fireRamp[heat] = (red << 11) + 0x07C0 + blue;
-    }
-    for (int heat = 124; heat < 256; ++heat)
-        fireRamp[heat] = 0xFFDF;
+    for (int heat = kGlowLimit + 1; heat < 256; ++heat)
+        fireRamp[heat] = FlameColour(heat);
 }
 
 std::uint16_t CountBits(std::uint32_t mask) {
@@ -70,7 +33,7 @@ void DrawFireChannel(int channel, const FireTarget& target) {
             if (heat > kGlowLimit) {
                 *a = *b = std::uint16_t(fireRamp[heat]);
             } else if (heat > kColdLimit) {
-                std::uint16_t glow = Glow(channel, heat, target.glowShift);
+                std::uint16_t glow = FlameGlow(channel, heat, target.glowShift);
                 *a = std::uint16_t(*a + glow);
                 *b = std::uint16_t(*b + glow);
             }

@@ -18,8 +18,8 @@ int DrawUpTo(int n) {
 
 void SeedHotSpots(int channel) {
     for (int seed = 0; seed < 12 - 3 * channel; ++seed) {
-        int i = DrawUpTo(12 - 5 * channel) + 4 * channel + 22;
-        int j = 100 - (DrawUpTo(16 / (channel + 1)) + 1);
+        int i = DrawUpTo(HotSpotColumnSpan(channel)) + HotSpotFirstColumn(channel);
+        int j = 100 - (DrawUpTo(HotSpotRowSpan(channel)) + 1);
         for (int di = -1; di <= 1; ++di)
             FireCell(i + di, j, channel) = kHotSpotHeat;
     }

@@ -1,7 +1,7 @@
-// The corridor picture: bowls under the flames, stone dark enough behind the
-// flames for their glow, a palette the 5-6-5 display keeps; the preview made
-// from it with the flames and the emblem; and generators that make the same
-// files as the build carries.
+// The corridor picture: bowls under the flames where the saver draws them,
+// stone dark enough behind the flames for their glow, a palette the 5-6-5
+// display keeps; the preview made from it with the flames and the emblem; and
+// generators that make the same files as the build carries.
 #include "bmp.h"
 #include "corridor.h"
 
@@ -15,24 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The flames' placement: each flame's rectangle, its hot-spot band (where its
-// base burns) and the most green its glow adds to a pixel on a 5-6-5 display.
-struct Flame {
-    const char* name;
-    int left, top, right, bottom;
-    int bandLeft, bandTop, bandRight, bandBottom;
-    int glow;
-};
-
-const Flame kFlames[6] = {
-    {"front left", 149, 127, 198, 224, 170, 210, 184, 224, 36},
-    {"front right", 430, 128, 479, 225, 444, 211, 458, 225, 36},
-    {"middle left", 183, 159, 232, 256, 208, 250, 217, 256, 36},
-    {"middle right", 387, 159, 436, 256, 412, 250, 421, 256, 36},
-    {"rear left", 202, 178, 251, 275, 231, 272, 235, 275, 18},
-    {"rear right", 365, 179, 414, 276, 394, 273, 398, 276, 18},
-};
 
 class CorridorTest : public ::testing::Test {
   protected:
@@ -69,30 +51,31 @@ std::pair<int, int> RimSpan(const CorridorPicture& picture, int bowl, int row) {
 }
 
 TEST_F(CorridorTest, EachHotSpotBandRestsOnTheRimOfItsBowl) {
-    for (int k = 0; k < 6; ++k) {
-        const Flame& flame = kFlames[k];
-        const int below = flame.bandBottom + 1;
-        for (int x = flame.bandLeft; x <= flame.bandRight; ++x) {
+    for (int k = 0; k < kFlames; ++k) {
+        const ScreenRect band = HotSpotBand(k);
+        const char* name = kFlameNames[k];
+        const int below = band.bottom + 1;
+        for (int x = band.left; x <= band.right; ++x) {
             const PixelTag& tag = rendered->tag(x, below);
-            EXPECT_EQ(tag.surface, Surface::BowlRim) << flame.name << " at " << x << "," << below;
-            EXPECT_EQ(tag.bowl, k) << flame.name << " at " << x << "," << below;
+            EXPECT_EQ(tag.surface, Surface::BowlRim) << name << " at " << x << "," << below;
+            EXPECT_EQ(tag.bowl, k) << name << " at " << x << "," << below;
         }
         // Nothing of the bowl shows inside the band: the flame stands on it.
-        for (int x = flame.bandLeft; x <= flame.bandRight; ++x)
-            EXPECT_NE(rendered->tag(x, flame.bandBottom - 2).bowl, k)
-                << flame.name << " at " << x << "," << flame.bandBottom - 2;
+        for (int x = band.left; x <= band.right; ++x)
+            EXPECT_NE(rendered->tag(x, band.bottom - 2).bowl, k)
+                << name << " at " << x << "," << band.bottom - 2;
         // A line lower, below the arc's crown, the rim reaches past the flame's
         // base on both sides.
         const auto [first, last] = RimSpan(*rendered, k, below + 1);
-        EXPECT_LT(first, flame.bandLeft - 2) << flame.name;
-        EXPECT_GT(last, flame.bandRight + 2) << flame.name;
+        EXPECT_LT(first, band.left - 2) << name;
+        EXPECT_GT(last, band.right + 2) << name;
     }
 }
 
 TEST_F(CorridorTest, BowlsShrinkFromFrontToRear) {
-    int widths[6];
-    for (int k = 0; k < 6; ++k) {
-        const auto [first, last] = RimSpan(*rendered, k, kFlames[k].bandBottom + 2);
+    int widths[kFlames];
+    for (int k = 0; k < kFlames; ++k) {
+        const auto [first, last] = RimSpan(*rendered, k, HotSpotBand(k).bottom + 2);
         widths[k] = last - first + 1;
     }
     for (int side = 0; side < 2; ++side) {
@@ -115,12 +98,15 @@ TEST_F(CorridorTest, BowlsStandAtEqualStepsDownTheCorridor) {
 // The glow is a plain 16-bit addition to the green field: a picture pixel
 // greener than 63 minus the glow would carry into red under the flame.
 TEST_F(CorridorTest, StoneBehindEachFlameLeavesRoomForItsGlow) {
-    for (const Flame& flame : kFlames)
+    for (int k = 0; k < kFlames; ++k) {
+        const ScreenRect flame = FlameRectangle(k);
         for (int y = flame.top; y <= flame.bottom; ++y)
             for (int x = flame.left; x <= flame.right; ++x) {
                 const int green = To565(built->at(x, y)) >> 5 & 63;
-                ASSERT_LE(green + flame.glow, 63) << flame.name << " at " << x << "," << y;
+                ASSERT_LE(green + FlameGlowGreen(k), 63)
+                    << kFlameNames[k] << " at " << x << "," << y;
             }
+    }
 }
 
 // Colours whose 8-bit values repeat the 5-6-5 fields' top bits: truncating and
@@ -188,16 +174,17 @@ void LoadPreview(RgbImage* preview) {
 TEST_F(CorridorTest, PreviewShowsTheCorridorWithFlamesOnItsBowls) {
     RgbImage preview;
     ASSERT_NO_FATAL_FAILURE(LoadPreview(&preview));
-    for (const Flame& flame : kFlames) {
+    for (int k = 0; k < kFlames; ++k) {
+        const ScreenRect band = HotSpotBand(k);
         bool green = false, hidden = false;
-        for (int y = flame.top / 4; y <= flame.bandBottom / 4; ++y)
-            for (int x = flame.bandLeft / 4; x <= flame.bandRight / 4; ++x) {
+        for (int y = FlameRectangle(k).top / 4; y <= band.bottom / 4; ++y)
+            for (int x = band.left / 4; x <= band.right / 4; ++x) {
                 const Rgb& c = preview.at(x, y);
                 green = green || (c.g >= 140 && c.g > c.r + 40 && c.g > c.b + 40);
                 hidden = hidden || IsPale(c.r, c.g, c.b);
             }
-        const bool front = &flame < kFlames + 2;
-        EXPECT_TRUE(green || (hidden && !front)) << flame.name;
+        const bool front = FlameChannel(k) == 0;
+        EXPECT_TRUE(green || (hidden && !front)) << kFlameNames[k];
     }
     // The floor, where nothing burns, is the corridor's own, averaged.
     double shown = 0, corridor = 0;

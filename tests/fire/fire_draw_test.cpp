@@ -4,7 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
+
+// Found by argument lookup, so beside ScreenRect, outside the test's own namespace.
+bool operator==(const ScreenRect& a, const ScreenRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::ostream& operator<<(std::ostream& out, const ScreenRect& r) {
+    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 namespace {
 
@@ -173,16 +183,37 @@ TEST_F(FireDrawTest, CornerCellsLandAtTheirPlacesForAnyPitch) {
     }
 }
 
+// The six flames as they are drawn, front left to rear right: the rectangle
+// that cells i 0-49, j 0-97 cover, the drawn part of the band the hot spots
+// heat, and the most green a glowing cell adds on a 5-6-5 display. The other
+// tests and the corridor picture take these from the shared layout; here they
+// are written out.
+const struct {
+    ScreenRect rectangle, band;
+    int glowGreen;
+} kDrawnFlames[kFlames] = {
+    {{149, 127, 198, 224}, {170, 210, 184, 224}, 36},
+    {{430, 128, 479, 225}, {444, 211, 458, 225}, 36},
+    {{183, 159, 232, 256}, {208, 250, 217, 256}, 36},
+    {{387, 159, 436, 256}, {412, 250, 421, 256}, 36},
+    {{202, 178, 251, 275}, {231, 272, 235, 275}, 18},
+    {{365, 179, 414, 276}, {394, 273, 398, 276}, 18},
+};
+
+TEST(FlameLayout, GivesTheDrawnRectanglesBandsAndGlow) {
+    for (int k = 0; k < kFlames; ++k) {
+        EXPECT_EQ(FlameRectangle(k), kDrawnFlames[k].rectangle) << kFlameNames[k];
+        EXPECT_EQ(HotSpotBand(k), kDrawnFlames[k].band) << kFlameNames[k];
+        EXPECT_EQ(FlameGlowGreen(k), kDrawnFlames[k].glowGreen) << kFlameNames[k];
+    }
+}
+
 bool InFlameRectangle(int x, int y) {
-    const struct {
-        int left, top, right, bottom;
-    } kFlames[] = {
-        {149, 127, 198, 224}, {430, 128, 479, 225}, {183, 159, 232, 256},
-        {387, 159, 436, 256}, {202, 178, 251, 275}, {365, 179, 414, 276},
-    };
-    for (const auto& r : kFlames)
+    for (const auto& flame : kDrawnFlames) {
+        const ScreenRect& r = flame.rectangle;
         if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
             return true;
+    }
     return false;
 }
 

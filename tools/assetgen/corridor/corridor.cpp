@@ -31,25 +31,11 @@ constexpr double kBodyDepth = 0.075;
 
 constexpr int kSamplesPerSide = 3;
 
-// Hot-spot bands of the six flames (columns, and the line just below the band).
-struct Band {
-    int left, right, below;
-};
-constexpr Band kBands[6] = {{170, 184, 225}, {444, 458, 226}, {208, 217, 257},
-                            {412, 421, 257}, {231, 235, 276}, {394, 398, 277}};
-
-// The flames' rectangles on the screen and the green their glow may add.
-struct FlameArea {
-    int left, top, right, bottom, glow;
-};
-constexpr FlameArea kFlameAreas[6] = {{149, 127, 198, 224, 36}, {430, 128, 479, 225, 36},
-                                      {183, 159, 232, 256, 36}, {387, 159, 436, 256, 36},
-                                      {202, 178, 251, 275, 18}, {365, 179, 414, 276, 18}};
-
-std::array<Bowl, 6> PlaceBowls() {
-    std::array<Bowl, 6> bowls{};
-    for (int i = 0; i < 6; ++i) {
-        const Band& band = kBands[i];
+std::array<Bowl, kFlames> PlaceBowls() {
+    std::array<Bowl, kFlames> bowls{};
+    for (int i = 0; i < kFlames; ++i) {
+        const ScreenRect band = HotSpotBand(i);
+        const int below = band.bottom + 1;
         const double screenX = (band.left + band.right + 1) * 0.5;
         const double side = screenX < kCentreX ? -1 : 1;
         const double x = side * (kHalfWidth - kBowlOffset);
@@ -57,14 +43,14 @@ std::array<Bowl, 6> PlaceBowls() {
         // The rim's nearest point is its highest on the screen; put it a little
         // above the line below the band so that the whole line is rim, also
         // where the arc falls off towards the band's ends.
-        const double rimTop = band.below - 0.6;
+        const double rimTop = below - 0.6;
         const double y = kEyeHeight + (kCentreY - rimTop) * (z - kRimRadius) / kFocal;
-        bowls[size_t(i)] = {band.left, band.right, band.below, x, y, z, kRimRadius};
+        bowls[size_t(i)] = {x, y, z, kRimRadius};
     }
     return bowls;
 }
 
-const std::array<Bowl, 6> bowls = PlaceBowls();
+const std::array<Bowl, kFlames> bowls = PlaceBowls();
 
 // Bays: ribs stand halfway between the bowls and repeat down the corridor.
 const double bayLength = (bowls[4].z + bowls[5].z - bowls[0].z - bowls[1].z) / 4;
@@ -366,7 +352,7 @@ Hit Trace(Vec dir) {
     Hit hit;
     TraceShell(dir, &hit);
     const Vec eye{0, kEyeHeight, 0};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kFlames; ++i) {
         const Bowl& bowl = bowls[size_t(i)];
         // Cheap rejection: the ray passes nowhere near this bowl's bracket.
         const double px = dir.x * bowl.z, py = kEyeHeight + dir.y * bowl.z;
@@ -593,7 +579,7 @@ Vec Radiance(const Hit& hit, Vec view, int sample) {
     Vec sum = m.glow;
     // Each sample sees the flame from a different height: soft shadows.
     const double rise = (sample + 0.5) / double(kSamplesPerSide * kSamplesPerSide);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kFlames; ++i) {
         const Bowl& bowl = bowls[size_t(i)];
         const double sway = (Hash01(sample, i, 77) - 0.5) * 0.05;
         const Vec light{bowl.x + sway, bowl.y + 0.06 + 0.3 * rise, bowl.z - sway};
@@ -637,13 +623,14 @@ void LimitFlameGreen(FloatImage* image) {
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x) {
             double ceiling = 255;
-            for (const FlameArea& area : kFlameAreas) {
+            for (int flame = 0; flame < kFlames; ++flame) {
+                const ScreenRect area = FlameRectangle(flame);
                 const double dx = std::max({0, area.left - x, x - area.right});
                 const double dy = std::max({0, area.top - y, y - area.bottom});
                 const double away = std::min(1.0, std::sqrt(dx * dx + dy * dy) / feather);
                 // A margin of one and a half steps under the limit leaves room
                 // for the dither.
-                const double inside = (63 - area.glow - 1.5) * 255.0 / 63.0;
+                const double inside = (63 - FlameGlowGreen(flame) - 1.5) * 255.0 / 63.0;
                 ceiling = std::min(ceiling, inside + (255 - inside) * Smooth(away));
             }
             float* p = image->at(x, y);
@@ -660,15 +647,17 @@ void LimitFlameGreen(FloatImage* image) {
 
 } // namespace
 
-const std::array<Bowl, 6>& CorridorBowls() {
+const std::array<Bowl, kFlames>& CorridorBowls() {
     return bowls;
 }
 
 int FlameGreenLimit(int x, int y) {
     int glow = 0;
-    for (const FlameArea& area : kFlameAreas)
+    for (int flame = 0; flame < kFlames; ++flame) {
+        const ScreenRect area = FlameRectangle(flame);
         if (x >= area.left && x <= area.right && y >= area.top && y <= area.bottom)
-            glow = std::max(glow, area.glow);
+            glow = std::max(glow, FlameGlowGreen(flame));
+    }
     return 63 - glow;
 }
 
@@ -680,7 +669,7 @@ CorridorPicture RenderCorridor() {
     for (int y = 0; y < kCorridorHeight; ++y)
         for (int x = 0; x < kCorridorWidth; ++x) {
             Vec colour;
-            int votes[7][7] = {};
+            int votes[7][kFlames + 1] = {};
             for (int sy = 0; sy < n; ++sy)
                 for (int sx = 0; sx < n; ++sx) {
                     const int sample = sy * n + sx;
@@ -705,7 +694,7 @@ CorridorPicture RenderCorridor() {
             out[2] = float(ToneMap(colour.z));
             int bestSurface = 0, bestBowl = 0;
             for (int s = 0; s < 7; ++s)
-                for (int b = 0; b < 7; ++b)
+                for (int b = 0; b <= kFlames; ++b)
                     if (votes[s][b] > votes[bestSurface][bestBowl]) {
                         bestSurface = s;
                         bestBowl = b;

@@ -2,6 +2,7 @@
 // each wall, ray-traced from analytic geometry, and the palette that carries
 // it onto a 5-6-5 display without bands.
 #pragma once
+#include "flame_layout.h"
 #include "image.h"
 
 #include <array>
@@ -26,17 +27,15 @@ struct FloatImage {
 
 enum class Surface : uint8_t { Floor, Wall, Vault, Rib, BowlRim, BowlBody, Iron };
 
-// One torch bowl, in the order of the flames it carries: front left, front
-// right, middle left, middle right, rear left, rear right.
+// One torch bowl under each flame, in the flames' order; its rim's nearest
+// point lies on the line below the flame's hot-spot band.
 struct Bowl {
-    // Where its flame burns: the hot-spot band's columns and the line below it.
-    int baseLeft, baseRight, rimRow;
     // World position (x right, y up from the floor, z into the corridor) of
     // the rim's centre, and the rim's radius.
     double x, y, z, radius;
 };
 
-const std::array<Bowl, 6>& CorridorBowls();
+const std::array<Bowl, kFlames>& CorridorBowls();
 
 // What covers a pixel: the surface seen through most of it and, on a bowl or
 // its iron, which bowl (-1 elsewhere).
