@@ -10,6 +10,7 @@ import sys
 import unittest
 
 from program_resources import dialog_template
+from winetest import PRODUCT_LINE
 
 WINDRES = "i686-w64-mingw32-windres"
 
@@ -63,7 +64,7 @@ DIALOGS = {
     ("setup", 103): {
         "style": WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
         | DS_MODALFRAME | DS_CENTER | DS_SETFOREGROUND | DS_SETFONT,
-        "size": (194, 109), "title": Wording("KELTO Screensaver V1.7 Setup - "),
+        "size": (194, 109), "title": Wording(PRODUCT_LINE + " Setup - "),
         "font": ("System", 8),
         "controls": [
             control(1000, "button", 7, 62, 70, 11, "Beenden",
