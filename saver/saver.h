@@ -13,6 +13,10 @@ extern HBITMAP previewBitmap; // bitmap 112, preview mode only
 extern LONG depthStep;        // 0..141 and back, drives camera and drone volume
 extern LONG depthFalling;     // 0 counting up, 1 counting down
 
+// The product and its version: the saver window's title and the first line
+// of the about text. A literal, so that the about text can take it wide.
+#define KELTO_PRODUCT_LINE "KELTO Screensaver V1.7"
+
 // Title of the saver window; also the key by which a second preview finds the first.
 extern const char kSaverWindowTitle[];
 extern const char kSaverClassName[];

@@ -13,7 +13,7 @@ const char kSettingsFileName[] = "kelto_scr.dat";
 const size_t kSettingsFileSize = 4;
 
 // Wide, so that the text does not depend on the system's code page.
-const wchar_t kAboutText[] = L"KELTO Screensaver V1.7\n"
+const wchar_t kAboutText[] = L"" KELTO_PRODUCT_LINE "\n"
                              L"by Fackelwerk\n"
                              L"\n"
                              L"Idea and pictures: Jana Moor\n"

@@ -18,7 +18,7 @@ HWND parentWindow = NULL;
 HWND saverWindow = NULL;
 HBITMAP previewBitmap = NULL;
 
-const char kSaverWindowTitle[] = "KELTO Screensaver V1.7";
+const char kSaverWindowTitle[] = KELTO_PRODUCT_LINE;
 const char kSaverClassName[] = "Screensaver Class";
 
 namespace {

@@ -27,6 +27,7 @@ void SetButtonTexts(HWND dialog, const SetupTexts& texts) {
 INT_PTR CALLBACK SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         ShowPath(dialog);
+        SetButtonTexts(dialog, CurrentTexts());
         return TRUE;
     }
     if (message != WM_COMMAND)

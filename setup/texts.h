@@ -1,4 +1,6 @@
-// Every text the setup program sets at run time, in German and English.
+// Every text the setup program sets at run time, in German and English. The
+// tables name each field they fill, so a text cannot land in the wrong place
+// by its position, and a field left out does not compile.
 #pragma once
 
 struct SetupTexts {

@@ -11,7 +11,7 @@ import winetest
 from images import load_bmp, to_display_565
 from winebox import DESKTOP_SIZE, WineBox
 
-SAVER_TITLE = "KELTO Screensaver V1.7"
+SAVER_TITLE = winetest.PRODUCT_LINE
 FLAMES = (149, 127, 479, 276)
 # Between the innermost bowls no flame burns.
 FLAME_FREE_COLUMNS = (260, 380)

@@ -27,6 +27,10 @@ from winebox import default_backend
 
 SKIPPED = 77
 
+# The product and its version as both programs show them: the saver's window
+# title, the first line of its about text, the start of the setup caption.
+PRODUCT_LINE = "KELTO Screensaver V1.7"
+
 
 @dataclass
 class Paths:

@@ -9,7 +9,7 @@ import winetest
 from images import load_bmp, to_display_565
 from winebox import DESKTOP_SIZE, WineBox
 
-SAVER_TITLE = "KELTO Screensaver V1.7"
+SAVER_TITLE = winetest.PRODUCT_LINE
 
 # Where the flames and the emblem draw over the corridor picture, as inclusive
 # rectangles (x0, y0, x1, y1). The flames fill their bowls' rectangle; the

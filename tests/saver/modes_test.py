@@ -18,7 +18,7 @@ class OptionsMode(unittest.TestCase):
                     try:
                         # Still running after a while: the modal dialog is open.
                         self.assertIsNone(saver.wait(3))
-                        self.assertFalse(box.window_shown("KELTO Screensaver V1.7"))
+                        self.assertFalse(box.window_shown(winetest.PRODUCT_LINE))
                         self.assertEqual(box.desktop_geometry()[2:], DESKTOP_SIZE)
                     finally:
                         saver.kill()

@@ -13,7 +13,7 @@ import winetest
 from pulse import PulseSink, use_wine_pulse
 from winebox import DESKTOP_SIZE, WineBox
 
-SAVER_TITLE = "KELTO Screensaver V1.7"
+SAVER_TITLE = winetest.PRODUCT_LINE
 # A desktop larger than the saver's mode, so that the window's size shows that
 # it is taken from the screen.
 DESKTOP = (800, 600)

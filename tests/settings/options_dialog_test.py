@@ -170,7 +170,7 @@ class OptionsDialogTest(unittest.TestCase):
         self.assertEqual(dialog.controls[ON]["text"], "ON / AN")
         self.assertEqual(dialog.controls[OFF]["text"], "OFF / AUS")
         self.assertEqual(dialog.controls[OK]["text"], "OK")
-        self.assertTrue(dialog.controls[ABOUT]["text"].startswith("KELTO Screensaver V1.7\n"))
+        self.assertTrue(dialog.controls[ABOUT]["text"].startswith(winetest.PRODUCT_LINE + "\n"))
         time.sleep(0.5)
         shot = self.box.screenshot()
         left, top, right, bottom = dialog.rect

@@ -10,7 +10,7 @@ import signal
 import time
 
 import winetest
-from setup_session import SetupSession, SetupTestCase, windows_path
+from setup_session import SETUP_CAPTION, SetupSession, SetupTestCase, windows_path
 
 INSTALL, PATH, RESULT_TEXT, RESULT_BUTTON, UK_FLAG = 1001, 1010, 1016, 1015, 1012
 FAILURES = {
@@ -118,7 +118,7 @@ class InstallTest(SetupTestCase):
         otherwise start and pass its limit on to, is running already."""
         def setup_dialogs():
             return len([d for d in self.session.snapshot()
-                        if d.title.startswith("KELTO Screensaver")])
+                        if d.title.startswith(SETUP_CAPTION)])
         limited = SetupSession(self.box, self.start_dir, preexec_fn=limit_file_size(size))
         self.box.wait_for(lambda: setup_dialogs() == 2, 20)
         self.session.process.kill()

@@ -10,6 +10,7 @@ import sys
 import unittest
 
 from program_resources import dialog_template
+from winetest import PRODUCT_LINE
 
 WINDRES = "i686-w64-mingw32-windres"
 
@@ -63,22 +64,22 @@ DIALOGS = {
     ("setup", 103): {
         "style": WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
         | DS_MODALFRAME | DS_CENTER | DS_SETFOREGROUND | DS_SETFONT,
-        "size": (194, 109), "title": Wording("KELTO Screensaver V1.7 Setup - "),
+        "size": (194, 109), "title": Wording(PRODUCT_LINE + " Setup - "),
         "font": ("System", 8),
+        # The four buttons get their texts from the program when it opens.
         "controls": [
-            control(1000, "button", 7, 62, 70, 11, "Beenden",
+            control(1000, "button", 7, 62, 70, 11, "",
                     BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | WS_TABSTOP),
             # The one default button: Enter in the path field installs.
-            control(1001, "button", 136, 8, 51, 11, "Installieren",
+            control(1001, "button", 136, 8, 51, 11, "",
                     BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP),
             control(1010, "edit", 6, 7, 112, 12, "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
             control(1012, "static", 96, 58, 16, 11, 131, SS_BITMAP | SS_NOTIFY | WS_BORDER),
             control(1011, "static", 96, 37, 16, 11, 132, SS_BITMAP | SS_NOTIFY | WS_BORDER),
             control(1013, "button", 5, 85, 110, 17, "", BS_GROUPBOX | BS_FLAT | BS_CENTER),
             control(-1, "static", 21, 91, 77, 8, Wording(), SS_LEFTNOWORDWRAP | WS_GROUP),
-            control(1002, "button", 7, 27, 70, 11, "Haftungsausschluß",
-                    BS_PUSHBUTTON | WS_TABSTOP),
-            control(1003, "button", 7, 44, 70, 11, "Information", BS_PUSHBUTTON | WS_TABSTOP),
+            control(1002, "button", 7, 27, 70, 11, "", BS_PUSHBUTTON | WS_TABSTOP),
+            control(1003, "button", 7, 44, 70, 11, "", BS_PUSHBUTTON | WS_TABSTOP),
             control(-1, "static", 140, 33, 51, 72, 149, SS_BITMAP | SS_SUNKEN),
         ]},
     ("setup", 134): page(133, 58, 41, 39, 1016, 19, 17, 94, 11, SS_CENTER),

@@ -7,7 +7,7 @@ import time
 
 import winetest
 from program_resources import RT_DIALOG, copy_renaming
-from setup_session import SetupTestCase
+from setup_session import SETUP_CAPTION, SetupTestCase
 
 BUTTONS = [1000, 1001, 1002, 1003]
 GERMAN_BUTTONS = ["Beenden", "Installieren", "Haftungsausschluß", "Information"]
@@ -33,7 +33,7 @@ class SetupDialogTest(SetupTestCase):
     def test_start_shows_german_buttons_and_windows_directory(self):
         self.assertEqual(self.dialog.texts(BUTTONS), GERMAN_BUTTONS)
         self.assertEqual(self.dialog.text(1010), "C:\\windows")
-        self.assertTrue(self.dialog.title.startswith("KELTO Screensaver V1.7 Setup - "))
+        self.assertTrue(self.dialog.title.startswith(SETUP_CAPTION))
         self.assertEqual(self.dialog.owner_class, "INSTALL")
         self.assertEqual(self.session.metrics["focus_id"], 1000)
 

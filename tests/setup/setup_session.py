@@ -12,6 +12,8 @@ from winebox import WineBox
 
 # Every control of the setup dialog that has an id of its own.
 SETUP_CONTROLS = {1000, 1001, 1002, 1003, 1010, 1011, 1012, 1013}
+# The setup dialog's caption up to the maker's rights notice.
+SETUP_CAPTION = winetest.PRODUCT_LINE + " Setup - "
 
 
 class Dialog:
@@ -70,7 +72,7 @@ class SetupSession:
     def setup_dialog(self, timeout=20):
         # The caption shows before the dialog has made all of its controls.
         return self.wait_for_dialog(
-            lambda d: d.title.startswith("KELTO Screensaver V1.7 Setup")
+            lambda d: d.title.startswith(SETUP_CAPTION)
             and SETUP_CONTROLS <= d.controls.keys(), timeout)
 
     def dialog_with_control(self, control_id, timeout=20):
