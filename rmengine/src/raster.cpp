@@ -14,6 +14,20 @@ namespace {
 
 constexpr int64_t kSub = 256; // sub-pixel steps per pixel
 constexpr int64_t kHalf = kSub / 2;
+// Clipping keeps corners within a guard band a few thousand pixels wide, but
+// when it rounds enormous coordinates a corner may land anywhere. Corners are
+// held within this many pixels of the origin, so that snapped coordinates
+// stay below 2^28 and every product the integer arithmetic forms below 2^62.
+constexpr double kFarthest = 1 << 20;
+
+int64_t Snap(float value) {
+    double bounded = value;
+    if (!(bounded >= -kFarthest))
+        bounded = -kFarthest;
+    if (!(bounded <= kFarthest))
+        bounded = kFarthest;
+    return std::lrint(bounded * kSub);
+}
 
 int64_t CeilDiv(int64_t n, int64_t d) {
     return n >= 0 ? (n + d - 1) / d : -((-n) / d);
@@ -341,8 +355,8 @@ void DrawPolygon(const RasterTarget& target, const RasterVertex* v, int count,
     int64_t X[kMaxPolygonCorners], Y[kMaxPolygonCorners];
     int top = 0, bottom = 0;
     for (int i = 0; i < count; ++i) {
-        X[i] = std::lrint(double(v[i].x) * kSub);
-        Y[i] = std::lrint(double(v[i].y) * kSub);
+        X[i] = Snap(v[i].x);
+        Y[i] = Snap(v[i].y);
         top = Y[i] < Y[top] ? i : top;
         bottom = Y[i] > Y[bottom] ? i : bottom;
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace rmcore {
 namespace {
@@ -53,8 +54,12 @@ struct XMesh {
     std::vector<uint32_t> cornerNormals;
     std::vector<float> uvs;
     std::vector<uint32_t> faceMaterials;
-    std::vector<XMaterial> materials;
+    // A material defined once by name may be referenced any number of times:
+    // the references share it, so they cost no more than their own bytes.
+    std::vector<std::shared_ptr<const XMaterial>> materials;
 };
+
+using NamedMaterials = std::map<std::string, std::shared_ptr<const XMaterial>>;
 
 uint32_t ReadU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -348,7 +353,7 @@ bool ReadMaterial(Parser& parser, XMaterial* material) {
         [](const std::string&) { return true; });
 }
 
-bool ReadMaterialList(Parser& parser, const std::map<std::string, XMaterial>& named, XMesh* mesh) {
+bool ReadMaterialList(Parser& parser, const NamedMaterials& named, XMesh* mesh) {
     uint32_t materials, indices;
     if (!parser.ReadInteger(&materials) || !parser.ReadCount(&indices, 4))
         return false;
@@ -366,8 +371,9 @@ bool ReadMaterialList(Parser& parser, const std::map<std::string, XMaterial>& na
         [&](const std::string& kind, const std::string&) {
             if (kind != "Material")
                 return parser.SkipRest();
-            mesh->materials.emplace_back();
-            return ReadMaterial(parser, &mesh->materials.back());
+            auto material = std::make_shared<XMaterial>();
+            mesh->materials.push_back(material);
+            return ReadMaterial(parser, material.get());
         },
         [&](const std::string& name) {
             auto found = named.find(name);
@@ -379,7 +385,7 @@ bool ReadMaterialList(Parser& parser, const std::map<std::string, XMaterial>& na
     return ok && mesh->materials.size() == materials;
 }
 
-bool ReadMesh(Parser& parser, const std::map<std::string, XMaterial>& named, XMesh* mesh) {
+bool ReadMesh(Parser& parser, const NamedMaterials& named, XMesh* mesh) {
     uint32_t vertices;
     if (!parser.ReadCount(&vertices, 12) || !ReadVectors(parser, vertices, &mesh->positions))
         return false;
@@ -432,7 +438,7 @@ float Unit(float value) {
     return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
 }
 
-// Appends a read mesh to the geometry, one style per material.
+// Appends a read mesh to the geometry, one style per distinct material.
 void AddMesh(const XMesh& mesh, Geometry* out, D3DRMLOADTEXTURECALLBACK callback, void* argument) {
     uint32_t base = uint32_t(out->positions.size());
     uint32_t normalBase = uint32_t(out->normals.size());
@@ -466,7 +472,14 @@ void AddMesh(const XMesh& mesh, Geometry* out, D3DRMLOADTEXTURECALLBACK callback
         out->faceStyles.resize(out->faceStarts.size() - 1, styleBase);
         return;
     }
-    for (const XMaterial& x : mesh.materials) {
+    std::map<const XMaterial*, uint32_t> styleOf;
+    std::vector<uint32_t> styleOfMaterial;
+    for (const auto& shared : mesh.materials) {
+        auto [known, added] = styleOf.emplace(shared.get(), uint32_t(out->styles.size()));
+        styleOfMaterial.push_back(known->second);
+        if (!added)
+            continue;
+        const XMaterial& x = *shared;
         FaceStyle style;
         for (int i = 0; i < 3; ++i)
             style.colour[i] = Unit(x.colour[i]);
@@ -483,7 +496,7 @@ void AddMesh(const XMesh& mesh, Geometry* out, D3DRMLOADTEXTURECALLBACK callback
         out->styles.push_back(style);
     }
     for (uint32_t material : mesh.faceMaterials)
-        out->faceStyles.push_back(styleBase + material);
+        out->faceStyles.push_back(styleOfMaterial[material]);
 }
 
 bool CheckHeader(const uint8_t* data, size_t size, size_t* floatSize) {
@@ -507,7 +520,7 @@ RMRESULT ReadXFile(const uint8_t* data, size_t size, const char* name, Geometry*
     if (!data || !CheckHeader(data, size, &floatSize))
         return D3DRMERR_BADFILE;
     Parser parser(data, size, floatSize);
-    std::map<std::string, XMaterial> materials;
+    NamedMaterials materials;
     std::vector<XMesh> meshes;
     while (!parser.AtEnd()) {
         Token token;
@@ -531,8 +544,8 @@ RMRESULT ReadXFile(const uint8_t* data, size_t size, const char* name, Geometry*
             meshes.emplace_back();
             ok = ReadMesh(parser, materials, &meshes.back());
         } else if (kind == "Material") {
-            XMaterial material;
-            ok = ReadMaterial(parser, &material);
+            auto material = std::make_shared<XMaterial>();
+            ok = ReadMaterial(parser, material.get());
             if (!objectName.empty())
                 materials[objectName] = material;
         } else {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace rmcore;
@@ -289,6 +290,30 @@ TEST(Raster, ShadedPaletteGivesThePixelsOfShadingEachTexel) {
                     << picture.width << "x" << picture.height << (layout555 ? " 555" : " 565");
                 EXPECT_NE(std::count(one.colour.begin(), one.colour.end(), 0), kSize * kSize);
             }
+    }
+}
+
+// Corners far beyond any screen, as clipping leaves them when it rounds
+// enormous coordinates: the arithmetic stays in range (the sanitized build
+// of these tests checks it) and a shape that encloses the picture fills it.
+TEST(Raster, CornersFarBeyondAnyScreenStillFillWhatTheyEnclose) {
+    const double far[] = {3e6, 3e15, 1e18, double(std::numeric_limits<float>::max())};
+    for (double m : far) {
+        const std::vector<std::vector<RasterVertex>> shapes = {
+            {At(-m, -m), At(m, -m), At(m, m), At(-m, m)},
+            {At(-m, -m), At(m, -m), At(0, m)},
+            {At(0, 0), At(m, 32), At(0, kSize)},
+        };
+        for (size_t shape = 0; shape < shapes.size(); ++shape) {
+            Canvas canvas;
+            RasterBounds bounds{kSize, kSize, 0, 0};
+            RasterStyle style;
+            style.plain = 0xFFFF;
+            DrawPolygon(canvas.Target(), shapes[shape].data(), int(shapes[shape].size()), style,
+                        &bounds);
+            EXPECT_EQ(std::count(canvas.colour.begin(), canvas.colour.end(), 0xFFFF), kSize * kSize)
+                << "shape " << shape << " at " << m;
+        }
     }
 }
 

@@ -57,6 +57,32 @@ TEST(Render, NothingOutsideTheViewportIsTouched) {
     small->Release();
 }
 
+TEST(Render, EnormousFacesThroughTheViewTouchNothingOutsideIt) {
+    // A face the fuzzer found: clipped to the front plane and the guard band
+    // in floats, a corner of 1e38 lands at about 4e31 pixels. The rasterizer
+    // must take that without overflow (the sanitized build checks it).
+    BufferTarget target(kWidth, kHeight, false, 0x5A5A);
+    Stage stage(&target);
+    IDirect3DRMViewport* small = nullptr;
+    ASSERT_GE(stage.rm->CreateViewport(stage.device, stage.camera, 100, 50, 16, 16, &small), 0);
+    AddAmbient(stage, 1.0f);
+    MeshSpec spec;
+    spec.positions = {-1.9296875f, 1.7014118e38f, -0.0028486f, 0.5000057f, -1.0633824e37f, 2.0f,
+                      0.125f,      -1.9296874f,   2.0f,        -0.5f,      -1.953125f,     2.0f};
+    spec.faces = {{0, 1, 2, 3}};
+    spec.withNormals = false;
+    stage.AddMesh(spec);
+    small->Clear();
+    small->Render(stage.scene);
+    stage.device->Update();
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            if (!Inside(x, y, 100, 50, 116, 66)) {
+                ASSERT_EQ(target.At(x, y), 0x5A5A) << "pixel " << x << "," << y;
+            }
+    small->Release();
+}
+
 TEST(Render, ClearLeavesEveryPixelZeroAndForgetsThePreviousPicture) {
     BufferTarget target(kWidth, kHeight, false, 0x1234);
     Stage stage(&target);

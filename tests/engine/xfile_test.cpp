@@ -127,6 +127,38 @@ TEST(XFile, TextureNamesGoToTheCallbackOnly) {
     EXPECT_EQ(asked, "kelto256.bmp");
 }
 
+RMRESULT CountTexture(const char*, void* argument, IDirect3DRMTexture** texture) {
+    ++*static_cast<int*>(argument);
+    *texture = nullptr;
+    return D3DRMERR_NOTFOUND;
+}
+
+TEST(XFile, AMaterialReferencedManyTimesIsSharedNotCopied) {
+    // Copied per reference, a long texture name would cost its length times
+    // the references; shared, its texture is asked for once.
+    const uint32_t references = 500;
+    auto bytes = SquareFile([&](XWriter& x, int part) {
+        if (part == 0)
+            x.Open("Material", "Shared")
+                .Floats({1, 1, 1, 1, 5, 0, 0, 0, 0, 0, 0})
+                .Open("TextureFilename")
+                .String(std::string(4096, 't'))
+                .Close()
+                .Close();
+        if (part == 2) {
+            x.Open("MeshMaterialList").Integers({references, 1, references - 1});
+            for (uint32_t i = 0; i < references; ++i)
+                x.Token(10).Name("Shared").Token(11);
+            x.Close();
+        }
+    });
+    Loader l;
+    int asked = 0;
+    ASSERT_EQ(l.Load(bytes, nullptr, CountTexture, &asked), D3DRM_OK);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(l.builder->GetFaceCount(), 1u);
+}
+
 TEST(XFile, StringsMayEndWithAWordOrADwordSeparator) {
     for (bool dword : {false, true}) {
         Loader l;
