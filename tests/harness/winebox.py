@@ -415,6 +415,14 @@ class WineBox:
             self.move(x, y)
         self._x("xdotool", "click", str(button))
 
+    def button_down(self, button=1):
+        """Presses the button where the pointer is and holds it (a drag starts here)."""
+        self._x("xdotool", "mousedown", str(button))
+
+    def button_up(self, button=1):
+        """Releases the button where the pointer is now."""
+        self._x("xdotool", "mouseup", str(button))
+
     def move(self, x, y):
         """Moves the pointer to (x, y). A move to where it already is sends nothing."""
         ox, oy = self._origin()

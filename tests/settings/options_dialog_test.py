@@ -3,7 +3,6 @@ and keys, with the settings file in the prefix's Windows directory; and the
 sound switch honoured by the full-screen saver at its next start."""
 
 import os
-import subprocess
 import time
 import unittest
 
@@ -35,12 +34,6 @@ def settings(box):
         return None
     with open(path, "rb") as file:
         return file.read()
-
-
-def press_or_release(box, action):
-    """xdotool "mousedown" or "mouseup" of the left button where the pointer is."""
-    subprocess.run(["xdotool", action, "1"], env=dict(os.environ, DISPLAY=box.display),
-                   check=True, timeout=60)
 
 
 class Dialog:
@@ -153,9 +146,9 @@ class OptionsDialogTest(unittest.TestCase):
         dialog = self.open_dialog(b"\x00")
         x, y = dialog.centre(ON)
         self.box.move(x, y)
-        press_or_release(self.box, "mousedown")
+        self.box.button_down()
         self.box.move(dialog.controls[ON]["rect"][0] - 10, y)
-        press_or_release(self.box, "mouseup")
+        self.box.button_up()
         self.wait_settings(b"\x00\x00\x00\x00")
         after = self.probe_dialog()
         self.assertTrue(after.controls[ON]["focus"], "the press did not reach the button")
