@@ -7,24 +7,22 @@ import os
 import time
 import unittest
 
+import flames
 import winetest
 from images import load_bmp, to_display_565
 from winebox import DESKTOP_SIZE, WineBox
 
 SAVER_TITLE = winetest.PRODUCT_LINE
-FLAMES = (149, 127, 479, 276)
-# Between the innermost bowls no flame burns.
-FLAME_FREE_COLUMNS = (260, 380)
 # One pull back and return is 282 frames of 35 ms, longer where Wine renders
 # slower; watch until the emblem has been far and near again.
 WATCH_SECONDS = 90.0
 NEAR_SIZE, FAR_SIZE = 340, 70
 
 
-def is_flame(x, y, rgb, picture_rgb):
+def is_flame(x, y, rgb, picture_rgb, flame_rectangles):
     """The flames and their glow only add green to the picture, except in
     their white-hot cores."""
-    if not in_box(x, y, FLAMES) or FLAME_FREE_COLUMNS[0] <= x <= FLAME_FREE_COLUMNS[1]:
+    if not any(in_box(x, y, rectangle) for rectangle in flame_rectangles):
         return False
     r, g, b = rgb
     glow = (r, b) == (picture_rgb[0], picture_rgb[2]) and g > picture_rgb[1]
@@ -38,7 +36,7 @@ def in_box(x, y, box):
 class Look:
     """What one screenshot shows against the corridor picture."""
 
-    def __init__(self, shot, corridor):
+    def __init__(self, shot, corridor, flame_rectangles):
         self.shot = shot
         self.same = 0
         self.emblem = []  # changed pixels that are not flames
@@ -49,7 +47,7 @@ class Look:
                 if rgb == picture_rgb:
                     self.same += 1
                     continue
-                if is_flame(x, y, rgb, picture_rgb):
+                if is_flame(x, y, rgb, picture_rgb, flame_rectangles):
                     self.flame.append((x, y))
                 else:
                     self.emblem.append((x, y))
@@ -81,6 +79,7 @@ class EmblemOnScreen(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         corridor = load_bmp(winetest.paths.asset("corridor.bmp")).map(to_display_565)
+        flame_rectangles = [flame.rectangle for flame in flames.load_layout().flames]
         cls.looks = []
         with WineBox(winetest.paths.build) as box:
             box.set_virtual_desktop(DESKTOP_SIZE)
@@ -90,7 +89,7 @@ class EmblemOnScreen(unittest.TestCase):
                 end = time.monotonic() + WATCH_SECONDS
                 been_far = back_near = False
                 while time.monotonic() < end and not back_near:
-                    look = Look(box.screenshot_565(), corridor)
+                    look = Look(box.screenshot_565(), corridor, flame_rectangles)
                     if not look.is_saver_frame():
                         continue
                     cls.looks.append(look)

@@ -5,20 +5,18 @@ checked on both of Wine's back ends (CTest runs Picture on each)."""
 import time
 import unittest
 
+import flames
 import winetest
 from images import load_bmp, to_display_565
 from winebox import DESKTOP_SIZE, WineBox
 
 SAVER_TITLE = winetest.PRODUCT_LINE
 
-# Where the flames and the emblem draw over the corridor picture, as inclusive
-# rectangles (x0, y0, x1, y1). The flames fill their bowls' rectangle; the
-# emblem, nearest to the camera, spans nearly the whole height and about 590
-# pixels of width around the centre. Everything outside shows the bare picture.
-DRAWN_AREAS = {
-    "flames": (149, 127, 479, 276),
-    "emblem": (25, 0, 614, 479),
-}
+# Where the emblem draws over the corridor picture, nearest to the camera, as
+# an inclusive rectangle (x0, y0, x1, y1): nearly the whole height and about
+# 590 pixels of width around the centre. Outside it and the flames' rectangles
+# the screen shows the bare picture.
+EMBLEM_AREA = (25, 0, 614, 479)
 
 # A desktop larger than the saver's mode, so that the switch to 640x480 and
 # the way back show in the desktop window's size.
@@ -52,6 +50,8 @@ class Picture(unittest.TestCase):
         self.saver = start_saver(self.box)
         self.addCleanup(self.saver.kill)
         self.expected = load_bmp(winetest.paths.asset("corridor.bmp")).map(to_display_565)
+        self.drawn_areas = [flame.rectangle for flame in flames.load_layout().flames]
+        self.drawn_areas.append(EMBLEM_AREA)
 
     def tearDown(self):
         self.box.key("space")
@@ -64,13 +64,13 @@ class Picture(unittest.TestCase):
 
     def test_frame_outside_drawn_areas_is_the_corridor_picture(self):
         winetest.assert_same_picture(self, self.shot(), self.expected,
-                                     masks=list(DRAWN_AREAS.values()))
+                                     masks=self.drawn_areas)
 
     def test_picture_stays_while_frames_are_flipped(self):
         first = self.shot()
         time.sleep(0.5)
         second = self.shot()
-        winetest.assert_same_picture(self, second, first, masks=list(DRAWN_AREAS.values()))
+        winetest.assert_same_picture(self, second, first, masks=self.drawn_areas)
         self.assertIsNone(self.saver.wait(0), "the saver ended by itself")
 
 
