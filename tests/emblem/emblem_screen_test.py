@@ -148,7 +148,7 @@ class WithoutTheMesh(unittest.TestCase):
             box.set_virtual_desktop(larger)
             try:
                 saver = box.start(
-                    winetest.paths.windows_file("tests/windows/emblem/kelto_no_mesh.scr"), ["/s"])
+                    winetest.paths.windows_file("tests/emblem/windows/kelto_no_mesh.scr"), ["/s"])
                 self.assertEqual(saver.wait(20), 0)
                 self.assertEqual(box.wait_for(box.desktop_geometry, 10)[2:], larger)
             finally:

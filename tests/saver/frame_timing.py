@@ -14,7 +14,7 @@ def main():
     winetest.parse_args(sys.argv[1:])
     with WineBox(winetest.paths.build) as box:
         box.set_virtual_desktop(DESKTOP_SIZE)
-        process = box.start(winetest.paths.windows_file("tests/windows/frame_timing.exe"))
+        process = box.start(winetest.paths.windows_file("tests/saver/windows/frame_timing.exe"))
         code = process.wait(60)
         print(process.output(), end="")
         if code is None:

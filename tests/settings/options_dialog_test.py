@@ -64,7 +64,7 @@ class OptionsDialogTest(unittest.TestCase):
         # The prefix is shared: leave no switch behind for the next test.
         self.addCleanup(put_settings, self.box, None)
         self.scr = winetest.paths.windows_file("saver/kelto.scr")
-        self.probe = winetest.paths.windows_file("tests/windows/settings/dialog_probe.exe")
+        self.probe = winetest.paths.windows_file("tests/settings/windows/dialog_probe.exe")
 
     def probe_dialog(self):
         run = self.box.start(self.probe, ["show"])

@@ -38,7 +38,7 @@ class SetupDialogTest(SetupTestCase):
         self.assertEqual(self.session.metrics["focus_id"], 1000)
 
     def test_owner_window_is_disabled_and_minimized(self):
-        probe = winetest.paths.windows_file("tests/windows/setup/setup_probe.exe")
+        probe = winetest.paths.windows_file("tests/setup/windows/setup_probe.exe")
         helper = self.box.start(probe, ["INSTALL"])
         self.assertEqual(helper.wait(30), 0)
         owners = [json.loads(line) for line in helper.output().splitlines()

@@ -46,7 +46,7 @@ class SetupSession:
     def snapshot(self, font=None):
         """The visible dialog windows, topmost first. With a font (face, point
         size) each control also tells the size of its text in that font."""
-        probe = winetest.paths.windows_file("tests/windows/setup/setup_probe.exe")
+        probe = winetest.paths.windows_file("tests/setup/windows/setup_probe.exe")
         helper = self.box.start(probe, ["#32770", *(font or ())])
         if helper.wait(30) != 0:
             raise RuntimeError("setup_probe failed: " + helper.output())

@@ -160,7 +160,7 @@ class SaverSound(unittest.TestCase):
 
 class LoaderOnRealDirectSound(unittest.TestCase):
     def test_wave_image_table_on_the_real_sound_system(self):
-        exe = winetest.paths.windows_file("tests/windows/sound/sound_test.exe")
+        exe = winetest.paths.windows_file("tests/sound/windows/sound_test.exe")
         with WineBox(winetest.paths.build) as box, PulseSink() as pulse:
             use_wine_pulse(box)
             env = dict(pulse.client_env(), KELTO_REAL_DSOUND="1")

@@ -1,7 +1,7 @@
 // The emblem's tests on the real display, with a survey of what the render
 // covered.
 #pragma once
-#include "../real_display.h"
+#include "real_display.h"
 
 #include <algorithm>
 #include <cmath>

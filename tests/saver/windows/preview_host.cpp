@@ -147,11 +147,13 @@ TEST(PreviewInProcess, ShowsThePictureStretchedAndEndsWithTheParent) {
 
 // --- the real program --------------------------------------------------------
 
+// This program is built in tests/saver/windows of the Windows build, the
+// saver in saver/.
 std::string SaverPath() {
     char path[MAX_PATH];
     DWORD length = GetModuleFileName(NULL, path, MAX_PATH);
     std::string own(path, length);
-    return own.substr(0, own.find_last_of('\\')) + "\\..\\..\\saver\\kelto.scr";
+    return own.substr(0, own.find_last_of('\\')) + "\\..\\..\\..\\saver\\kelto.scr";
 }
 
 HANDLE StartSaverProcess(const std::string& arguments) {

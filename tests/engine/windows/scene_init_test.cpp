@@ -1,6 +1,6 @@
 // InitScene, RenderScene and ReleaseScene on the real display objects: the
 // engine's device bound to renderSurface through DirectDraw's Lock.
-#include "../real_display.h"
+#include "real_display.h"
 #include "resources/resource.h"
 
 #include <vector>
