@@ -10,6 +10,26 @@
 #include <cstdint>
 #include <vector>
 
+// A 16-bit surface's pixels, row by row without the pitch's padding; empty
+// when it cannot be locked. The lock's description goes to desc if given.
+inline std::vector<uint16_t> ReadSurface(IDirectDrawSurface* surface,
+                                         DDSURFACEDESC* desc = nullptr) {
+    DDSURFACEDESC locked = {};
+    locked.dwSize = sizeof locked;
+    std::vector<uint16_t> pixels;
+    if (surface->Lock(NULL, &locked, DDLOCK_WAIT, NULL) == DD_OK) {
+        for (DWORD y = 0; y < locked.dwHeight; ++y) {
+            auto row = reinterpret_cast<const uint16_t*>(
+                static_cast<const uint8_t*>(locked.lpSurface) + y * locked.lPitch);
+            pixels.insert(pixels.end(), row, row + locked.dwWidth);
+        }
+        surface->Unlock(NULL);
+    }
+    if (desc)
+        *desc = locked;
+    return pixels;
+}
+
 class RealDisplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -31,20 +51,7 @@ class RealDisplayTest : public ::testing::Test {
     }
 
     // renderSurface as 16-bit words, row by row; empty when it cannot be locked.
-    static std::vector<uint16_t> ReadRender() {
-        DDSURFACEDESC desc = {};
-        desc.dwSize = sizeof desc;
-        std::vector<uint16_t> pixels;
-        if (renderSurface->Lock(NULL, &desc, DDLOCK_WAIT, NULL) != DD_OK)
-            return pixels;
-        for (DWORD y = 0; y < desc.dwHeight; ++y) {
-            auto row = reinterpret_cast<const uint16_t*>(
-                static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch);
-            pixels.insert(pixels.end(), row, row + desc.dwWidth);
-        }
-        renderSurface->Unlock(NULL);
-        return pixels;
-    }
+    static std::vector<uint16_t> ReadRender() { return ReadSurface(renderSurface); }
 
     HWND window = NULL;
 };

@@ -86,22 +86,6 @@ struct Layout {
     int Channel(uint16_t pixel, int c) const { return (pixel >> shift[c]) & ((1 << bits[c]) - 1); }
 };
 
-// A 16-bit surface's pixels, row by row.
-std::vector<uint16_t> ReadSurface(IDirectDrawSurface* surface, DDSURFACEDESC* desc) {
-    *desc = {};
-    desc->dwSize = sizeof *desc;
-    std::vector<uint16_t> pixels;
-    if (surface->Lock(NULL, desc, DDLOCK_WAIT, NULL) != DD_OK)
-        return pixels;
-    for (DWORD y = 0; y < desc->dwHeight; ++y) {
-        auto row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc->lpSurface) +
-                                                     y * desc->lPitch);
-        pixels.insert(pixels.end(), row, row + desc->dwWidth);
-    }
-    surface->Unlock(NULL);
-    return pixels;
-}
-
 // What the front faces showed in one view.
 struct Survey {
     int faces = 0;   // pixels found on a front face, of a bright texel
@@ -152,8 +136,9 @@ class EmblemLightTest : public EmblemDisplayTest {
         rmDevice->Update();
         const std::vector<uint16_t> texels = ReadRender();
 
-        DDSURFACEDESC pictureDesc, renderDesc;
+        DDSURFACEDESC pictureDesc, renderDesc = {};
         const std::vector<uint16_t> picture = ReadSurface(emblemPicture, &pictureDesc);
+        renderDesc.dwSize = sizeof renderDesc;
         renderSurface->GetSurfaceDesc(&renderDesc);
         EXPECT_EQ(pictureDesc.dwWidth, 256u);
         if (picture.empty() || shown.size() != 640u * 480u || texels.size() != shown.size())

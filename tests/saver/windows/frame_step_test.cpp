@@ -1,6 +1,8 @@
 // The frame step on the real 640x480x16 display with the real emblem scene:
 // what reaches the shown frame and the retained-mode objects, a failed fire
 // lock, and the 35 ms floor of every step.
+#include "display/flame_layout.h"
+#include "precise_clock.h"
 #include "real_display.h"
 #include "saver.h"
 
@@ -11,26 +13,8 @@
 namespace {
 
 const DWORD kWidth = 640, kHeight = 480;
-// Where the flames may change the picture, inclusive.
-const RECT kFlames = {149, 127, 479, 276};
 const uint16_t kCopyMarker = 0xF81F;   // what a keyed copy would put everywhere
 const uint16_t kDeviceMarker = 0x07FF; // what stays in the device's surface if nothing renders
-
-// A surface's pixels, row by row without the pitch's padding.
-std::vector<uint16_t> ReadSurface(IDirectDrawSurface* surface) {
-    DDSURFACEDESC desc = {};
-    desc.dwSize = sizeof desc;
-    std::vector<uint16_t> pixels;
-    if (surface->Lock(NULL, &desc, DDLOCK_WAIT, NULL) != DD_OK)
-        return pixels;
-    for (DWORD y = 0; y < desc.dwHeight; ++y) {
-        auto row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc.lpSurface) +
-                                                     y * desc.lPitch);
-        pixels.insert(pixels.end(), row, row + desc.dwWidth);
-    }
-    surface->Unlock(NULL);
-    return pixels;
-}
 
 void FillSurface(IDirectDrawSurface* surface, uint16_t value) {
     DDSURFACEDESC desc = {};
@@ -44,9 +28,14 @@ void FillSurface(IDirectDrawSurface* surface, uint16_t value) {
     surface->Unlock(NULL);
 }
 
+// Where the flames may change the picture.
 bool InFlames(DWORD x, DWORD y) {
-    return LONG(x) >= kFlames.left && LONG(x) <= kFlames.right && LONG(y) >= kFlames.top &&
-           LONG(y) <= kFlames.bottom;
+    for (int flame = 0; flame < kFlames; ++flame) {
+        const ScreenRect r = FlameRectangle(flame);
+        if (int(x) >= r.left && int(x) <= r.right && int(y) >= r.top && int(y) <= r.bottom)
+            return true;
+    }
+    return false;
 }
 
 // Pixels outside the flames that differ from the corridor picture.
@@ -57,15 +46,6 @@ int CountPictureDifferences(const std::vector<uint16_t>& frame,
         for (DWORD x = 0; x < kWidth; ++x)
             count += !InFlames(x, y) && frame[y * kWidth + x] != picture[y * kWidth + x];
     return count;
-}
-
-double Milliseconds() {
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
 class FrameStep : public RealDisplayTest {
@@ -200,9 +180,9 @@ TEST_F(FrameStep, NoStepReturnsBeforeItsPeriod) {
     const int kFrames = 30;
     std::vector<double> lengths;
     for (int frame = 0; frame < kFrames; ++frame) {
-        double start = Milliseconds();
+        double start = PreciseMilliseconds();
         RenderFrame();
-        lengths.push_back(Milliseconds() - start);
+        lengths.push_back(PreciseMilliseconds() - start);
     }
     std::sort(lengths.begin(), lengths.end());
     EXPECT_GE(lengths.front(), 34.0) << "median " << lengths[kFrames / 2] << " ms";

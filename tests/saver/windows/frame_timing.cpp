@@ -1,6 +1,7 @@
 // Measures the real saver in-process for ten seconds: the frame period
 // (median and 99th percentile), the work of one frame step without its wait,
 // and the time from start-up to the first flip. Not a test: it prints figures.
+#include "precise_clock.h"
 #include "saver.h"
 
 #include <algorithm>
@@ -10,15 +11,6 @@
 namespace {
 
 const double kRunSeconds = 10.0;
-
-double Now() {
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
 
 double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
@@ -30,7 +22,7 @@ double Percentile(std::vector<double> values, double fraction) {
 
 int main() {
     char commandLine[] = "/s";
-    double started = Now();
+    double started = PreciseMilliseconds();
     if (!StartSaver(commandLine, GetModuleHandle(NULL), NULL, SW_SHOW)) {
         ShutdownSaver();
         std::printf("the saver did not start (no 640x480x16 mode?)\n");
@@ -40,20 +32,20 @@ int main() {
     std::vector<double> periods, work;
     double previousStart = 0;
     // Input ends the measurement early, as it would end the saver.
-    while (!quitRequested && Now() - started < kRunSeconds * 1000.0) {
+    while (!quitRequested && PreciseMilliseconds() - started < kRunSeconds * 1000.0) {
         MSG message;
         if (PeekMessage(&message, NULL, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessage(&message);
             continue;
         }
-        double frameStart = Now();
+        double frameStart = PreciseMilliseconds();
         if (previousStart > 0)
             periods.push_back(frameStart - previousStart);
         previousStart = frameStart;
         DWORD clockStart = timeGetTime();
         ComposeFrame();
-        double composed = Now();
+        double composed = PreciseMilliseconds();
         work.push_back(composed - frameStart);
         if (firstFlip == 0)
             firstFlip = composed - started;
