@@ -65,7 +65,7 @@ void Gather(IDirect3DRMFrame* frame, const Transform& world, const Transform& vi
         if (auto* mesh = dynamic_cast<IDirect3DRMMesh*>(visual))
             visuals->push_back({Renderer::DataOf(mesh), toCamera});
     for (IDirect3DRMFrame* child : Renderer::ChildrenOf(frame))
-        Gather(child, Compose(world, Renderer::LocalOf(child)), view, visuals, lightFrames);
+        Gather(child, Compose(world, LocalOf(child)), view, visuals, lightFrames);
 }
 
 float Unit(float value) {

@@ -119,7 +119,7 @@ RMRESULT Direct3DRMCreate(IDirect3DRM** out);
 namespace rmcore {
 struct Geometry;
 struct MeshData;
-struct Surface;
+struct Placement;
 class Renderer;
 } // namespace rmcore
 
@@ -241,24 +241,15 @@ class IDirect3DRMFrame : public IDirect3DRMVisual {
   private:
     friend class IDirect3DRM;
     friend class rmcore::Renderer;
-    IDirect3DRMFrame() = default;
+    explicit IDirect3DRMFrame(std::unique_ptr<rmcore::Placement> placement);
     ~IDirect3DRMFrame() override;
-    // Point and direction conversions between this frame and the root above it.
-    void ToWorld(const double local[3], double world[3]) const;
-    void FromWorld(const double world[3], double local[3]) const;
-    void DirectionToWorld(const double local[3], double world[3]) const;
-    void DirectionFromWorld(const double world[3], double local[3]) const;
     void MoveTree(double delta);
 
     IDirect3DRMFrame* parent = nullptr; // not held: the parent holds us
     std::vector<IDirect3DRMFrame*> children;
     std::vector<IDirect3DRMVisual*> visuals;
     std::vector<IDirect3DRMLight*> lights;
-    // Placement in the parent's coordinates: p_parent = R(orientation) p + position.
-    double position[3] = {0.0, 0.0, 0.0};
-    double orientation[4] = {1.0, 0.0, 0.0, 0.0}; // unit quaternion w, x, y, z
-    double axis[3] = {0.0, 0.0, 1.0};             // in the parent's coordinates
-    double theta = 0.0;
+    std::unique_ptr<rmcore::Placement> placement; // in the parent, and the spin
 };
 
 class IDirect3DRMDevice : public IDirect3DRMObject {
