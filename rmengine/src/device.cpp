@@ -1,6 +1,7 @@
 // Devices and viewports: the picture and depth buffers, clearing, and the
 // copy of the finished picture into the target.
 #include "internal.h"
+#include "texture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -81,12 +81,6 @@ RMRESULT ReadXFile(const uint8_t* data, size_t size, const char* name, Geometry*
 // platform adapter: native programs carry no resources.
 bool FindProgramResource(const D3DRMLOADRESOURCE& where, const uint8_t** data, size_t* size);
 
-// Bit layout of one colour channel in a 16-bit pixel.
-struct Channel {
-    uint32_t shift = 0, bits = 0;
-};
-Channel ChannelOf(uint32_t mask);
-
 struct MaterialValues {
     float power = 0.0f;
     float specular[3] = {0, 0, 0};
@@ -100,6 +94,7 @@ class Renderer {
     static const std::vector<IDirect3DRMVisual*>& VisualsOf(const IDirect3DRMFrame* frame);
     static const std::vector<IDirect3DRMLight*>& LightsOf(const IDirect3DRMFrame* frame);
     static const MeshData* DataOf(const IDirect3DRMMesh* mesh);
+    static const TextureData& TextureOf(const IDirect3DRMTexture* texture);
     static RMRESULT Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene);
     static const Placement& PlacementOf(const IDirect3DRMFrame* frame);
     static IDirect3DRMMaterial* NewMaterial(float power);

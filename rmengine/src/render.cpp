@@ -149,12 +149,6 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
                            ChannelOf(device->masks[2])};
     uint16_t darkest = uint16_t(device->masks[2] & (~device->masks[2] + 1));
 
-    // The last palette shaded: neighbouring faces mostly share their light.
-    struct ShadedPalette {
-        const IDirect3DRMTexture* texture = nullptr;
-        uint32_t light[3] = {0, 0, 0};
-        uint16_t pixels[256];
-    };
     thread_local ShadedPalette shaded;
     shaded.texture = nullptr;
 
@@ -219,23 +213,9 @@ RMRESULT Renderer::Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene) 
             }
             raster.darkest = darkest;
             if (style.texture) {
-                raster.texels = style.texture->texels.data();
-                raster.width = style.texture->width;
-                raster.height = style.texture->height;
                 for (int c = 0; c < 3; ++c)
                     raster.light[c] = uint32_t(std::lround(light[c] * 256.0f));
-                const std::vector<uint32_t>& palette = style.texture->palette;
-                if (!palette.empty()) {
-                    if (shaded.texture != style.texture ||
-                        !std::equal(raster.light, raster.light + 3, shaded.light)) {
-                        ShadeColours(palette.data(), uint32_t(palette.size()), raster,
-                                     shaded.pixels);
-                        shaded.texture = style.texture;
-                        std::copy(raster.light, raster.light + 3, shaded.light);
-                    }
-                    raster.indices = style.texture->indices.data();
-                    raster.palette = shaded.pixels;
-                }
+                UseTexture(TextureOf(style.texture), &shaded, &raster);
             } else {
                 uint32_t pixel = 0;
                 for (int c = 0; c < 3; ++c) {

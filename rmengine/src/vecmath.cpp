@@ -38,24 +38,3 @@ Transform Invert(const Transform& rigid) {
 }
 
 } // namespace rmcore
-
-#include "internal.h"
-
-namespace rmcore {
-
-Channel ChannelOf(uint32_t mask) {
-    Channel channel;
-    if (mask == 0)
-        return channel;
-    while (!(mask & 1u)) {
-        mask >>= 1;
-        ++channel.shift;
-    }
-    while (mask & 1u) {
-        mask >>= 1;
-        ++channel.bits;
-    }
-    return channel;
-}
-
-} // namespace rmcore

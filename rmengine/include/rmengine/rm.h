@@ -120,6 +120,7 @@ namespace rmcore {
 struct Geometry;
 struct MeshData;
 struct Placement;
+struct TextureData;
 class Renderer;
 } // namespace rmcore
 
@@ -150,25 +151,17 @@ class IDirect3DRMTexture : public IDirect3DRMVisual {
     // Limits the picture to `colours` distinct colours by dropping low bits
     // of all three channels together until it fits.
     RMRESULT SetColors(uint32_t colours);
-    uint32_t GetWidth() const { return width; }
-    uint32_t GetHeight() const { return height; }
+    uint32_t GetWidth() const;
+    uint32_t GetHeight() const;
     // The colour the renderer uses for texel (x, y), as 0x00RRGGBB.
-    uint32_t GetTexel(uint32_t x, uint32_t y) const { return texels[size_t(y) * width + x]; }
+    uint32_t GetTexel(uint32_t x, uint32_t y) const;
 
   private:
     friend class IDirect3DRM;
     friend class rmcore::Renderer;
-    IDirect3DRMTexture() = default;
-    ~IDirect3DRMTexture() override = default;
-    // A picture of at most 256 colours is also kept as a palette and the
-    // place of each texel in it, so that a face's light shades the palette
-    // rather than every pixel.
-    void IndexTexels();
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> picture; // as read, 0x00RRGGBB
-    std::vector<uint32_t> texels;  // after the colour limit
-    std::vector<uint32_t> palette; // empty when the texels have more colours
-    std::vector<uint8_t> indices;  // per texel, its colour in `palette`
+    explicit IDirect3DRMTexture(std::unique_ptr<rmcore::TextureData> data);
+    ~IDirect3DRMTexture() override;
+    std::unique_ptr<rmcore::TextureData> data;
 };
 
 class IDirect3DRMLight : public IDirect3DRMObject {
