@@ -165,8 +165,4 @@ Transform WorldOf(const IDirect3DRMFrame* frame) {
     return world;
 }
 
-const Placement& Renderer::PlacementOf(const IDirect3DRMFrame* frame) {
-    return *frame->placement;
-}
-
 } // namespace rmcore

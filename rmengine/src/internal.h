@@ -3,8 +3,11 @@
 // objects' private state.
 #pragma once
 #include "rmengine/rm.h"
+#include "texture.h"
 #include "vecmath.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 namespace rmcore {
@@ -87,17 +90,44 @@ struct MaterialValues {
     float emissive[3] = {0, 0, 0};
 };
 
+struct LightValues {
+    D3DRMLIGHTTYPE type;
+    float colour[3];
+};
+
 class Renderer {
   public:
-    static MaterialValues MaterialOf(const IDirect3DRMMaterial* material);
-    static const std::vector<IDirect3DRMFrame*>& ChildrenOf(const IDirect3DRMFrame* frame);
-    static const std::vector<IDirect3DRMVisual*>& VisualsOf(const IDirect3DRMFrame* frame);
-    static const std::vector<IDirect3DRMLight*>& LightsOf(const IDirect3DRMFrame* frame);
-    static const MeshData* DataOf(const IDirect3DRMMesh* mesh);
-    static const TextureData& TextureOf(const IDirect3DRMTexture* texture);
-    static RMRESULT Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene);
-    static const Placement& PlacementOf(const IDirect3DRMFrame* frame);
-    static IDirect3DRMMaterial* NewMaterial(float power);
+    static const Placement& PlacementOf(const IDirect3DRMFrame* frame) { return *frame->placement; }
+    static const std::vector<IDirect3DRMFrame*>& ChildrenOf(const IDirect3DRMFrame* frame) {
+        return frame->children;
+    }
+    static const std::vector<IDirect3DRMVisual*>& VisualsOf(const IDirect3DRMFrame* frame) {
+        return frame->visuals;
+    }
+    static const std::vector<IDirect3DRMLight*>& LightsOf(const IDirect3DRMFrame* frame) {
+        return frame->lights;
+    }
+    static const MeshData* DataOf(const IDirect3DRMMesh* mesh) { return mesh->data.get(); }
+    static const TextureData& TextureOf(const IDirect3DRMTexture* texture) {
+        return *texture->data;
+    }
+    // No material: no emission and no highlight.
+    static MaterialValues MaterialOf(const IDirect3DRMMaterial* material) {
+        MaterialValues values;
+        if (material) {
+            values.power = material->power;
+            std::copy(material->specular, material->specular + 3, values.specular);
+            std::copy(material->emissive, material->emissive + 3, values.emissive);
+        }
+        return values;
+    }
+    static LightValues LightOf(const IDirect3DRMLight* light) {
+        return {light->type, {light->colour[0], light->colour[1], light->colour[2]}};
+    }
+    // For materials that a `.x` file defines.
+    static IDirect3DRMMaterial* NewMaterial(float power) {
+        return new (std::nothrow) IDirect3DRMMaterial(power);
+    }
 };
 
 } // namespace rmcore

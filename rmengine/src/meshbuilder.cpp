@@ -29,10 +29,6 @@ MeshData::~MeshData() {
     ReleaseStyleList(styles);
 }
 
-IDirect3DRMMaterial* Renderer::NewMaterial(float power) {
-    return new (std::nothrow) IDirect3DRMMaterial(power);
-}
-
 } // namespace rmcore
 
 using rmcore::Geometry;

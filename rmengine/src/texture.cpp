@@ -1,6 +1,5 @@
 // Textures: reading a picture, the colour limit and palette, and shading for
 // the sampler (texture.h).
-#include "texture.h"
 #include "internal.h"
 
 #include <algorithm>
@@ -130,10 +129,6 @@ void UseTexture(const TextureData& texture, ShadedPalette* last, RasterStyle* st
     }
     style->indices = texture.indices.data();
     style->palette = last->pixels;
-}
-
-const TextureData& Renderer::TextureOf(const IDirect3DRMTexture* texture) {
-    return *texture->data;
 }
 
 } // namespace rmcore

@@ -259,7 +259,6 @@ class IDirect3DRMDevice : public IDirect3DRMObject {
   private:
     friend class IDirect3DRM;
     friend class IDirect3DRMViewport;
-    friend class rmcore::Renderer;
     IDirect3DRMDevice() = default;
     ~IDirect3DRMDevice() override;
     void MarkChanged(const Rect& rect);
@@ -300,7 +299,6 @@ class IDirect3DRMViewport : public IDirect3DRMObject {
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
     IDirect3DRMViewport() = default;
     ~IDirect3DRMViewport() override;
     IDirect3DRMDevice* device = nullptr;
@@ -331,7 +329,6 @@ class IDirect3DRM : public IDirect3DRMObject {
 
   private:
     friend RMRESULT Direct3DRMCreate(IDirect3DRM** out);
-    friend class rmcore::Renderer;
     IDirect3DRM() = default;
     ~IDirect3DRM() override = default;
     RMRESULT CreateDevice(RMRenderTarget* target, bool owns, IDirect3DRMDevice** out);
