@@ -5,7 +5,7 @@
 #include <algorithm>
 
 using rmcore::Placement;
-using rmcore::Renderer;
+using rmcore::PrivateAccess;
 using rmcore::Transform;
 using rmcore::Vec3d;
 
@@ -47,7 +47,7 @@ namespace {
 // placement at a time; a null frame stands for the root's coordinates.
 Vec3d PointToRoot(const IDirect3DRMFrame* frame, Vec3d p) {
     for (; frame; frame = frame->GetParent()) {
-        const Placement& placed = Renderer::PlacementOf(frame);
+        const Placement& placed = PrivateAccess::PlacementOf(frame);
         p = rmcore::Rotate(placed.orientation, p) + placed.position;
     }
     return p;
@@ -56,21 +56,21 @@ Vec3d PointToRoot(const IDirect3DRMFrame* frame, Vec3d p) {
 Vec3d PointFromRoot(const IDirect3DRMFrame* frame, Vec3d p) {
     if (!frame)
         return p;
-    const Placement& placed = Renderer::PlacementOf(frame);
+    const Placement& placed = PrivateAccess::PlacementOf(frame);
     return rmcore::Rotate(Conjugate(placed.orientation),
                           PointFromRoot(frame->GetParent(), p) - placed.position);
 }
 
 Vec3d DirectionToRoot(const IDirect3DRMFrame* frame, Vec3d d) {
     for (; frame; frame = frame->GetParent())
-        d = rmcore::Rotate(Renderer::PlacementOf(frame).orientation, d);
+        d = rmcore::Rotate(PrivateAccess::PlacementOf(frame).orientation, d);
     return d;
 }
 
 Vec3d DirectionFromRoot(const IDirect3DRMFrame* frame, Vec3d d) {
     if (!frame)
         return d;
-    return rmcore::Rotate(Conjugate(Renderer::PlacementOf(frame).orientation),
+    return rmcore::Rotate(Conjugate(PrivateAccess::PlacementOf(frame).orientation),
                           DirectionFromRoot(frame->GetParent(), d));
 }
 
@@ -154,7 +154,7 @@ void IDirect3DRMFrame::MoveTree(double delta) {
 namespace rmcore {
 
 Transform LocalOf(const IDirect3DRMFrame* frame) {
-    const Placement& placed = Renderer::PlacementOf(frame);
+    const Placement& placed = PrivateAccess::PlacementOf(frame);
     return Placed(placed.orientation, placed.position);
 }
 

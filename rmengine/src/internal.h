@@ -1,6 +1,6 @@
 // The engine's inner types: frames' placement, the geometry a mesh builder
-// holds, the faces a mesh draws, and the renderer that reads the public
-// objects' private state.
+// holds, the faces a mesh draws, and PrivateAccess, through which the rest of
+// the engine reaches the public objects' private state.
 #pragma once
 #include "rmengine/rm.h"
 #include "texture.h"
@@ -95,7 +95,9 @@ struct LightValues {
     float colour[3];
 };
 
-class Renderer {
+// The public classes name this one friend; what the engine's own code reads
+// of them, or makes, goes through it.
+class PrivateAccess {
   public:
     static const Placement& PlacementOf(const IDirect3DRMFrame* frame) { return *frame->placement; }
     static const std::vector<IDirect3DRMFrame*>& ChildrenOf(const IDirect3DRMFrame* frame) {
@@ -107,7 +109,7 @@ class Renderer {
     static const std::vector<IDirect3DRMLight*>& LightsOf(const IDirect3DRMFrame* frame) {
         return frame->lights;
     }
-    static const MeshData* DataOf(const IDirect3DRMMesh* mesh) { return mesh->data.get(); }
+    static const MeshData& MeshOf(const IDirect3DRMMesh* mesh) { return *mesh->data; }
     static const TextureData& TextureOf(const IDirect3DRMTexture* texture) {
         return *texture->data;
     }

@@ -37,12 +37,12 @@ struct SceneLights {
 void CollectFrame(const IDirect3DRMFrame* frame, const Transform& world, const Transform& view,
                   std::vector<Visual>* visuals, std::vector<PlacedLight>* lights) {
     const Transform toCamera = Compose(view, world);
-    for (const IDirect3DRMLight* light : Renderer::LightsOf(frame))
+    for (const IDirect3DRMLight* light : PrivateAccess::LightsOf(frame))
         lights->push_back({light, toCamera});
-    for (IDirect3DRMVisual* visual : Renderer::VisualsOf(frame))
+    for (IDirect3DRMVisual* visual : PrivateAccess::VisualsOf(frame))
         if (auto* mesh = dynamic_cast<IDirect3DRMMesh*>(visual))
-            visuals->push_back({Renderer::DataOf(mesh), toCamera});
-    for (const IDirect3DRMFrame* child : Renderer::ChildrenOf(frame))
+            visuals->push_back({&PrivateAccess::MeshOf(mesh), toCamera});
+    for (const IDirect3DRMFrame* child : PrivateAccess::ChildrenOf(frame))
         CollectFrame(child, Compose(world, LocalOf(child)), view, visuals, lights);
 }
 
@@ -50,7 +50,7 @@ void CollectFrame(const IDirect3DRMFrame* frame, const Transform& world, const T
 void CollectLights(const std::vector<PlacedLight>& placed, SceneLights* lights) {
     *lights = SceneLights();
     for (const PlacedLight& each : placed) {
-        const LightValues light = Renderer::LightOf(each.light);
+        const LightValues light = PrivateAccess::LightOf(each.light);
         if (light.type == D3DRMLIGHT_AMBIENT) {
             for (int c = 0; c < 3; ++c)
                 lights->ambient[c] += light.colour[c];
@@ -242,7 +242,7 @@ RasterStyle ShadeFace(const FaceStyle& style, const float light[3], const PixelL
     if (style.texture) {
         for (int c = 0; c < 3; ++c)
             raster.light[c] = uint32_t(std::lround(light[c] * 256.0f));
-        UseTexture(Renderer::TextureOf(style.texture), shaded, &raster);
+        UseTexture(PrivateAccess::TextureOf(style.texture), shaded, &raster);
         return raster;
     }
     uint32_t pixel = 0;
@@ -336,7 +336,7 @@ RasterBounds DrawScene(const View& view, IDirect3DRMFrame* scene) {
             const FaceStyle& style = mesh.styles[face.style];
             float light[3];
             if (lit)
-                LightFace(lights, towards, style, Renderer::MaterialOf(style.material),
+                LightFace(lights, towards, style, PrivateAccess::MaterialOf(style.material),
                           Normalize(ApplyDirection(visual.toCamera, face.normal)),
                           centre * (1.0f / float(n)), light);
             else

@@ -121,11 +121,12 @@ struct Geometry;
 struct MeshData;
 struct Placement;
 struct TextureData;
-class Renderer;
+class PrivateAccess;
 } // namespace rmcore
 
 // The public calls below are what the saver's scene code relies on; their
-// signatures stay as they are. The engine adds its private state beneath them.
+// signatures stay as they are. The engine adds its private state beneath
+// them, which its own code reaches through rmcore::PrivateAccess.
 
 class IDirect3DRMMaterial : public IDirect3DRMObject {
   public:
@@ -136,7 +137,7 @@ class IDirect3DRMMaterial : public IDirect3DRMObject {
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
+    friend class rmcore::PrivateAccess;
     explicit IDirect3DRMMaterial(float power) : power(power) {}
     ~IDirect3DRMMaterial() override = default;
     float power;
@@ -158,7 +159,7 @@ class IDirect3DRMTexture : public IDirect3DRMVisual {
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
+    friend class rmcore::PrivateAccess;
     explicit IDirect3DRMTexture(std::unique_ptr<rmcore::TextureData> data);
     ~IDirect3DRMTexture() override;
     std::unique_ptr<rmcore::TextureData> data;
@@ -170,7 +171,7 @@ class IDirect3DRMLight : public IDirect3DRMObject {
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
+    friend class rmcore::PrivateAccess;
     IDirect3DRMLight(D3DRMLIGHTTYPE type, float red, float green, float blue)
         : type(type), colour{red, green, blue} {}
     ~IDirect3DRMLight() override = default;
@@ -184,7 +185,7 @@ class IDirect3DRMMesh : public IDirect3DRMVisual {
 
   private:
     friend class IDirect3DRMMeshBuilder;
-    friend class rmcore::Renderer;
+    friend class rmcore::PrivateAccess;
     explicit IDirect3DRMMesh(std::unique_ptr<rmcore::MeshData> data);
     ~IDirect3DRMMesh() override;
     std::unique_ptr<rmcore::MeshData> data;
@@ -233,7 +234,7 @@ class IDirect3DRMFrame : public IDirect3DRMVisual {
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
+    friend class rmcore::PrivateAccess;
     explicit IDirect3DRMFrame(std::unique_ptr<rmcore::Placement> placement);
     ~IDirect3DRMFrame() override;
     void MoveTree(double delta);
