@@ -6,7 +6,6 @@
 
 using rmcore::Placement;
 using rmcore::PrivateAccess;
-using rmcore::Transform;
 using rmcore::Vec3d;
 
 IDirect3DRMFrame::~IDirect3DRMFrame() {
@@ -44,12 +43,11 @@ RMRESULT IDirect3DRMFrame::AddLight(IDirect3DRMLight* light) {
 namespace {
 
 // Points and directions between a frame's coordinates and the root's, one
-// placement at a time; a null frame stands for the root's coordinates.
+// placement at a time; a null frame stands for the root's coordinates. Back
+// from the root, a placement is undone as it is: the move, then the turn.
 Vec3d PointToRoot(const IDirect3DRMFrame* frame, Vec3d p) {
-    for (; frame; frame = frame->GetParent()) {
-        const Placement& placed = PrivateAccess::PlacementOf(frame);
-        p = rmcore::Rotate(placed.orientation, p) + placed.position;
-    }
+    for (; frame; frame = frame->GetParent())
+        p = ApplyPoint(rmcore::LocalOf(frame), p);
     return p;
 }
 
@@ -63,7 +61,7 @@ Vec3d PointFromRoot(const IDirect3DRMFrame* frame, Vec3d p) {
 
 Vec3d DirectionToRoot(const IDirect3DRMFrame* frame, Vec3d d) {
     for (; frame; frame = frame->GetParent())
-        d = rmcore::Rotate(PrivateAccess::PlacementOf(frame).orientation, d);
+        d = ApplyDirection(rmcore::LocalOf(frame), d);
     return d;
 }
 
