@@ -42,34 +42,32 @@ RMRESULT IDirect3DRMFrame::AddLight(IDirect3DRMLight* light) {
 
 namespace {
 
-// Points and directions between a frame's coordinates and the root's, one
-// placement at a time; a null frame stands for the root's coordinates. Back
-// from the root, a placement is undone as it is: the move, then the turn.
-Vec3d PointToRoot(const IDirect3DRMFrame* frame, Vec3d p) {
+// A point moves with each frame's position and turns with it; a direction
+// only turns.
+enum class Carry { kPoint, kDirection };
+
+// Between a frame's coordinates and the root's, one placement at a time; a
+// null frame stands for the root's coordinates. Back from the root, a
+// placement is undone as it is: the move, then the turn.
+Vec3d ToRoot(const IDirect3DRMFrame* frame, Vec3d v, Carry carry) {
     for (; frame; frame = frame->GetParent())
-        p = ApplyPoint(rmcore::LocalOf(frame), p);
-    return p;
+        v = carry == Carry::kPoint ? ApplyPoint(rmcore::LocalOf(frame), v)
+                                   : ApplyDirection(rmcore::LocalOf(frame), v);
+    return v;
 }
 
-Vec3d PointFromRoot(const IDirect3DRMFrame* frame, Vec3d p) {
+Vec3d FromRoot(const IDirect3DRMFrame* frame, Vec3d v, Carry carry) {
     if (!frame)
-        return p;
+        return v;
     const Placement& placed = PrivateAccess::PlacementOf(frame);
+    v = FromRoot(frame->GetParent(), v, carry);
     return rmcore::Rotate(Conjugate(placed.orientation),
-                          PointFromRoot(frame->GetParent(), p) - placed.position);
+                          carry == Carry::kPoint ? v - placed.position : v);
 }
 
-Vec3d DirectionToRoot(const IDirect3DRMFrame* frame, Vec3d d) {
-    for (; frame; frame = frame->GetParent())
-        d = ApplyDirection(rmcore::LocalOf(frame), d);
-    return d;
-}
-
-Vec3d DirectionFromRoot(const IDirect3DRMFrame* frame, Vec3d d) {
-    if (!frame)
-        return d;
-    return rmcore::Rotate(Conjugate(PrivateAccess::PlacementOf(frame).orientation),
-                          DirectionFromRoot(frame->GetParent(), d));
+// `v`, given in `from`'s coordinates, in `to`'s.
+Vec3d Convert(Vec3d v, const IDirect3DRMFrame* from, const IDirect3DRMFrame* to, Carry carry) {
+    return FromRoot(to, ToRoot(from, v, carry), carry);
 }
 
 D3DVECTOR ToD3D(Vec3d v) {
@@ -90,14 +88,14 @@ RMRESULT IDirect3DRMFrame::SetPosition(IDirect3DRMFrame* reference, D3DVALUE x, 
                                        D3DVALUE z) {
     if (!Finite(x, y, z))
         return D3DRMERR_BADVALUE;
-    placement->position = PointFromRoot(parent, PointToRoot(reference, Vec3d{x, y, z}));
+    placement->position = Convert(Vec3d{x, y, z}, reference, parent, Carry::kPoint);
     return D3DRM_OK;
 }
 
 RMRESULT IDirect3DRMFrame::GetPosition(IDirect3DRMFrame* reference, D3DVECTOR* out) {
     if (!out)
         return D3DRMERR_BADVALUE;
-    *out = ToD3D(PointFromRoot(reference, PointToRoot(this, Vec3d{})));
+    *out = ToD3D(Convert(Vec3d{}, this, reference, Carry::kPoint));
     return D3DRM_OK;
 }
 
@@ -105,7 +103,7 @@ RMRESULT IDirect3DRMFrame::SetRotation(IDirect3DRMFrame* reference, D3DVALUE x, 
                                        D3DVALUE z, D3DVALUE angle) {
     if (!Finite(x, y, z) || !std::isfinite(angle))
         return D3DRMERR_BADVALUE;
-    Vec3d inParent = DirectionFromRoot(parent, DirectionToRoot(reference, Vec3d{x, y, z}));
+    Vec3d inParent = Convert(Vec3d{x, y, z}, reference, parent, Carry::kDirection);
     double length = rmcore::Length(inParent);
     if (!(length > 1e-12))
         return D3DRMERR_BADVALUE;
@@ -118,7 +116,7 @@ RMRESULT IDirect3DRMFrame::GetRotation(IDirect3DRMFrame* reference, D3DVECTOR* o
                                        D3DVALUE* outTheta) {
     if (!outAxis || !outTheta)
         return D3DRMERR_BADVALUE;
-    *outAxis = ToD3D(DirectionFromRoot(reference, DirectionToRoot(parent, placement->axis)));
+    *outAxis = ToD3D(Convert(placement->axis, parent, reference, Carry::kDirection));
     *outTheta = float(placement->theta);
     return D3DRM_OK;
 }
@@ -127,8 +125,8 @@ RMRESULT IDirect3DRMFrame::GetOrientation(IDirect3DRMFrame* reference, D3DVECTOR
                                           D3DVECTOR* up) {
     if (!direction || !up)
         return D3DRMERR_BADVALUE;
-    *direction = ToD3D(DirectionFromRoot(reference, DirectionToRoot(this, Vec3d{0, 0, 1})));
-    *up = ToD3D(DirectionFromRoot(reference, DirectionToRoot(this, Vec3d{0, 1, 0})));
+    *direction = ToD3D(Convert(Vec3d{0, 0, 1}, this, reference, Carry::kDirection));
+    *up = ToD3D(Convert(Vec3d{0, 1, 0}, this, reference, Carry::kDirection));
     return D3DRM_OK;
 }
 
