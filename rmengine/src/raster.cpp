@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace rmcore {
 namespace {
@@ -147,97 +146,111 @@ void WalkSpans(const RasterTarget& target, int32_t rowBegin, int32_t rowEnd, Sid
     bounds->bottom = std::max(bounds->bottom, drawn.bottom);
 }
 
-void FillPlain(const RasterTarget& target, const RasterStyle& style, int32_t rowBegin,
-               int32_t rowEnd, SideWalk& leftSide, SideWalk& rightSide, const Gradient& gz,
-               RasterBounds* bounds) {
-    const uint16_t pixel = style.plain;
-    const float dz = gz.stepX;
-    WalkSpans(target, rowBegin, rowEnd, leftSide, rightSide, bounds,
-              [&](int32_t row, int32_t left, int32_t right, uint16_t* colour, float* depth) {
-                  float z = gz.At(left, row);
-                  for (int32_t x = left; x < right; ++x, z += dz)
-                      if (z > depth[x]) {
-                          depth[x] = z;
-                          colour[x] = pixel;
-                      }
-              });
-}
+// The spans of an untextured face: one pixel throughout.
+class PlainSpans {
+  public:
+    PlainSpans(const RasterStyle& style, const Gradient& gz) : pixel(style.plain), gz(gz) {}
 
-// Depth first: a group of eight that lies wholly behind what is drawn skips
-// the sampler; one wholly in front is stored without merging. What is left
-// of a row after the groups, and rows of pictures whose sides are not powers
-// of two, go a pixel at a time.
-template <Sampling kSampling>
-void FillTextured(const RasterTarget& target, const RasterStyle& style, int32_t rowBegin,
-                  int32_t rowEnd, SideWalk& leftSide, SideWalk& rightSide, const Gradient& gz,
-                  const Gradient& gu, const Gradient& gv, RasterBounds* bounds) {
-    const Sampler<kSampling> sampler(style);
-    const RowSteps steps(gz, gu, gv);
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), lanesB = _mm_setr_epi32(4, 5, 6, 7);
-    WalkSpans(
-        target, rowBegin, rowEnd, leftSide, rightSide, bounds,
-        [&](int32_t row, int32_t left, int32_t right, uint16_t* colour, float* depth) {
-            float z = gz.At(left, row), u = gu.At(left, row), v = gv.At(left, row);
-            int32_t x = left;
-            if constexpr (Sampler<kSampling>::kEightWide) {
-                __m128 z4 = _mm_add_ps(_mm_set1_ps(z), steps.dzLanes);
-                __m128 u4 = _mm_add_ps(_mm_set1_ps(u), steps.duLanes);
-                __m128 v4 = _mm_add_ps(_mm_set1_ps(v), steps.dvLanes);
-                // A group may reach past the span, inside the buffer's line; the
-                // pixels beyond the span are written back as they were.
-                const int32_t groupsEnd = std::min(right, int32_t(target.stride) - 7);
-                for (; x < groupsEnd; x += 8) {
-                    const __m128 z4b = _mm_add_ps(z4, steps.dz4);
-                    const __m128 old = _mm_loadu_ps(depth + x), oldB = _mm_loadu_ps(depth + x + 4);
-                    __m128 nearer = _mm_cmpgt_ps(z4, old), nearerB = _mm_cmpgt_ps(z4b, oldB);
-                    if (right - x < 8) {
-                        __m128i left4 = _mm_set1_epi32(right - x);
-                        nearer =
-                            _mm_and_ps(nearer, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanes)));
-                        nearerB =
-                            _mm_and_ps(nearerB, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanesB)));
-                    }
-                    const __m128 u4b = _mm_add_ps(u4, steps.du4), v4b = _mm_add_ps(v4, steps.dv4);
-                    const int shown = _mm_movemask_ps(nearer) | _mm_movemask_ps(nearerB) << 4;
-                    if (shown) {
-                        const __m128i pixels = sampler.At8(z4, u4, v4, z4b, u4b, v4b);
-                        auto* out = reinterpret_cast<__m128i*>(colour + x);
-                        if (shown == 255) {
-                            _mm_storeu_ps(depth + x, z4);
-                            _mm_storeu_ps(depth + x + 4, z4b);
-                            _mm_storeu_si128(out, pixels);
-                        } else {
-                            _mm_storeu_ps(depth + x, _mm_or_ps(_mm_and_ps(nearer, z4),
-                                                               _mm_andnot_ps(nearer, old)));
-                            _mm_storeu_ps(depth + x + 4, _mm_or_ps(_mm_and_ps(nearerB, z4b),
-                                                                   _mm_andnot_ps(nearerB, oldB)));
-                            const __m128i keep = _mm_packs_epi32(_mm_castps_si128(nearer),
-                                                                 _mm_castps_si128(nearerB));
-                            _mm_storeu_si128(
-                                out, _mm_or_si128(_mm_and_si128(keep, pixels),
-                                                  _mm_andnot_si128(keep, _mm_loadu_si128(out))));
-                        }
-                    }
-                    z4 = _mm_add_ps(z4b, steps.dz4);
-                    u4 = _mm_add_ps(u4b, steps.du4);
-                    v4 = _mm_add_ps(v4b, steps.dv4);
-                }
-                if (x >= right)
-                    return;
-                z = _mm_cvtss_f32(z4);
-                u = _mm_cvtss_f32(u4);
-                v = _mm_cvtss_f32(v4);
-            }
-            for (; x < right; ++x, z += steps.dz, u += steps.du, v += steps.dv) {
-                if (!(z > depth[x]))
-                    continue;
+    void operator()(int32_t row, int32_t left, int32_t right, uint16_t* colour,
+                    float* depth) const {
+        float z = gz.At(left, row);
+        for (int32_t x = left; x < right; ++x, z += gz.stepX)
+            if (z > depth[x]) {
                 depth[x] = z;
-                colour[x] = sampler.At(z, u, v);
+                colour[x] = pixel;
             }
-        });
-}
+    }
 
-template <Sampling kSampling> using SamplingTag = std::integral_constant<Sampling, kSampling>;
+  private:
+    const uint16_t pixel;
+    const Gradient& gz;
+};
+
+// The spans of a textured face, eight pixels at a time where the sampler
+// has an eight-wide form, the rest one at a time. Depth first: a group of
+// eight that lies wholly behind what is drawn skips the sampler; one wholly
+// in front is stored without merging.
+template <Sampling kSampling> class TexturedSpans {
+  public:
+    TexturedSpans(const RasterStyle& style, const Gradient& gz, const Gradient& gu,
+                  const Gradient& gv, uint32_t stride)
+        : sampler(style), steps(gz, gu, gv), gz(gz), gu(gu), gv(gv),
+          groupsEnd(int32_t(stride) - 7) {}
+
+    void operator()(int32_t row, int32_t left, int32_t right, uint16_t* colour,
+                    float* depth) const {
+        float z = gz.At(left, row), u = gu.At(left, row), v = gv.At(left, row);
+        int32_t x = left;
+        if constexpr (Sampler<kSampling>::kEightWide) {
+            x = FillGroups(x, right, &z, &u, &v, colour, depth);
+            if (x >= right)
+                return;
+        }
+        for (; x < right; ++x, z += steps.dz, u += steps.du, v += steps.dv) {
+            if (!(z > depth[x]))
+                continue;
+            depth[x] = z;
+            colour[x] = sampler.At(z, u, v);
+        }
+    }
+
+  private:
+    // Groups of eight from `x` on; returns where they stopped, with the
+    // values there.
+    int32_t FillGroups(int32_t x, int32_t right, float* z, float* u, float* v, uint16_t* colour,
+                       float* depth) const {
+        const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), lanesB = _mm_setr_epi32(4, 5, 6, 7);
+        __m128 z4 = _mm_add_ps(_mm_set1_ps(*z), steps.dzLanes);
+        __m128 u4 = _mm_add_ps(_mm_set1_ps(*u), steps.duLanes);
+        __m128 v4 = _mm_add_ps(_mm_set1_ps(*v), steps.dvLanes);
+        // A group may reach past the span, inside the buffer's line; the
+        // pixels beyond the span are written back as they were.
+        const int32_t end = std::min(right, groupsEnd);
+        for (; x < end; x += 8) {
+            const __m128 z4b = _mm_add_ps(z4, steps.dz4);
+            const __m128 old = _mm_loadu_ps(depth + x), oldB = _mm_loadu_ps(depth + x + 4);
+            __m128 nearer = _mm_cmpgt_ps(z4, old), nearerB = _mm_cmpgt_ps(z4b, oldB);
+            if (right - x < 8) {
+                __m128i left4 = _mm_set1_epi32(right - x);
+                nearer = _mm_and_ps(nearer, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanes)));
+                nearerB = _mm_and_ps(nearerB, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanesB)));
+            }
+            const __m128 u4b = _mm_add_ps(u4, steps.du4), v4b = _mm_add_ps(v4, steps.dv4);
+            const int shown = _mm_movemask_ps(nearer) | _mm_movemask_ps(nearerB) << 4;
+            if (shown) {
+                const __m128i pixels = sampler.At8(z4, u4, v4, z4b, u4b, v4b);
+                auto* out = reinterpret_cast<__m128i*>(colour + x);
+                if (shown == 255) {
+                    _mm_storeu_ps(depth + x, z4);
+                    _mm_storeu_ps(depth + x + 4, z4b);
+                    _mm_storeu_si128(out, pixels);
+                } else {
+                    _mm_storeu_ps(depth + x,
+                                  _mm_or_ps(_mm_and_ps(nearer, z4), _mm_andnot_ps(nearer, old)));
+                    _mm_storeu_ps(depth + x + 4, _mm_or_ps(_mm_and_ps(nearerB, z4b),
+                                                           _mm_andnot_ps(nearerB, oldB)));
+                    const __m128i keep =
+                        _mm_packs_epi32(_mm_castps_si128(nearer), _mm_castps_si128(nearerB));
+                    _mm_storeu_si128(out,
+                                     _mm_or_si128(_mm_and_si128(keep, pixels),
+                                                  _mm_andnot_si128(keep, _mm_loadu_si128(out))));
+                }
+            }
+            z4 = _mm_add_ps(z4b, steps.dz4);
+            u4 = _mm_add_ps(u4b, steps.du4);
+            v4 = _mm_add_ps(v4b, steps.dv4);
+        }
+        *z = _mm_cvtss_f32(z4);
+        *u = _mm_cvtss_f32(u4);
+        *v = _mm_cvtss_f32(v4);
+        return x;
+    }
+
+    const Sampler<kSampling> sampler;
+    const RowSteps steps;
+    const Gradient &gz, &gu, &gv;
+    const int32_t groupsEnd; // groups start before this column
+};
 
 // Whether the snapped corners make a convex polygon running clockwise on
 // screen, or one without area: no turn bends the other way, and the corners go
@@ -344,24 +357,20 @@ void DrawPolygon(const RasterTarget& target, const RasterVertex* v, int count,
     Gradient gu = texelPlane(&RasterVertex::uOverZ, style.width);
     Gradient gv = texelPlane(&RasterVertex::vOverZ, style.height);
 
-    if (!style.texels) {
-        FillPlain(target, style, rowBegin, rowEnd, leftSide, rightSide, gz, bounds);
-        return;
-    }
-    auto fill = [&](auto sampling) {
-        FillTextured<decltype(sampling)::value>(target, style, rowBegin, rowEnd, leftSide,
-                                                rightSide, gz, gu, gv, bounds);
+    auto walk = [&](const auto& fill) {
+        WalkSpans(target, rowBegin, rowEnd, leftSide, rightSide, bounds, fill);
     };
+    if (!style.texels)
+        return walk(PlainSpans(style, gz));
     switch (SamplingOf(style)) {
     case Sampling::kPalette:
-        return fill(SamplingTag<Sampling::kPalette>());
+        return walk(TexturedSpans<Sampling::kPalette>(style, gz, gu, gv, target.stride));
     case Sampling::kDirect565:
-        return fill(SamplingTag<Sampling::kDirect565>());
+        return walk(TexturedSpans<Sampling::kDirect565>(style, gz, gu, gv, target.stride));
     case Sampling::kDirect:
-        return fill(SamplingTag<Sampling::kDirect>());
+        return walk(TexturedSpans<Sampling::kDirect>(style, gz, gu, gv, target.stride));
     case Sampling::kAnySize:
-        return fill(SamplingTag<Sampling::kAnySize>());
+        return walk(TexturedSpans<Sampling::kAnySize>(style, gz, gu, gv, target.stride));
     }
 }
-
 } // namespace rmcore
