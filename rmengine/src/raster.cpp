@@ -149,12 +149,13 @@ void WalkSpans(const RasterTarget& target, int32_t rowBegin, int32_t rowEnd, Sid
 // The spans of an untextured face: one pixel throughout.
 class PlainSpans {
   public:
-    PlainSpans(const RasterStyle& style, const Gradient& gz) : pixel(style.plain), gz(gz) {}
+    PlainSpans(const RasterStyle& style, const Gradient& gz)
+        : pixel(style.plain), dz(gz.stepX), gz(gz) {}
 
     void operator()(int32_t row, int32_t left, int32_t right, uint16_t* colour,
                     float* depth) const {
         float z = gz.At(left, row);
-        for (int32_t x = left; x < right; ++x, z += gz.stepX)
+        for (int32_t x = left; x < right; ++x, z += dz)
             if (z > depth[x]) {
                 depth[x] = z;
                 colour[x] = pixel;
@@ -163,6 +164,7 @@ class PlainSpans {
 
   private:
     const uint16_t pixel;
+    const float dz;
     const Gradient& gz;
 };
 
