@@ -1,6 +1,6 @@
 // Devices and viewports: the picture and depth buffers, clearing, and the
 // copy of the finished picture into the target.
-#include "internal.h"
+#include "render.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,5 +190,20 @@ RMRESULT IDirect3DRMViewport::Clear() {
 RMRESULT IDirect3DRMViewport::Render(IDirect3DRMFrame* scene) {
     if (!scene)
         return D3DRMERR_BADVALUE;
-    return rmcore::Renderer::Draw(this, scene);
+    rmcore::View view{rmcore::Invert(rmcore::WorldOf(camera)),
+                      front,
+                      back,
+                      field,
+                      {device->colour.data(), device->depth.data(), device->width, int32_t(x),
+                       int32_t(y), int32_t(x + width), int32_t(y + height)},
+                      {device->masks[0], device->masks[1], device->masks[2]}};
+    const rmcore::RasterBounds bounds = rmcore::DrawScene(view, scene);
+    IDirect3DRMDevice::Rect drawn = {0, 0, 0, 0};
+    if (bounds.left < bounds.right && bounds.top < bounds.bottom) {
+        drawn = {uint32_t(bounds.left), uint32_t(bounds.top), uint32_t(bounds.right - bounds.left),
+                 uint32_t(bounds.bottom - bounds.top)};
+        device->MarkDrawn(drawn);
+    }
+    device->MarkChangedWithin({x, y, width, height}, drawn);
+    return D3DRM_OK;
 }

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-using rmcore::Renderer;
-using rmcore::Transform;
+using rmcore::Placement;
+using rmcore::PrivateAccess;
+using rmcore::Vec3d;
 
 IDirect3DRMFrame::~IDirect3DRMFrame() {
     for (IDirect3DRMFrame* child : children) {
@@ -39,91 +40,62 @@ RMRESULT IDirect3DRMFrame::AddLight(IDirect3DRMLight* light) {
     return D3DRM_OK;
 }
 
-static void Rotate(const double q[4], const double v[3], double out[3]) {
-    double m[3][3];
-    rmcore::QuaternionToMatrix(q, m);
-    for (int r = 0; r < 3; ++r)
-        out[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2];
+namespace {
+
+// A point moves with each frame's position and turns with it; a direction
+// only turns.
+enum class Carry { kPoint, kDirection };
+
+// Between a frame's coordinates and the root's, one placement at a time; a
+// null frame stands for the root's coordinates. Back from the root, a
+// placement is undone as it is: the move, then the turn.
+Vec3d ToRoot(const IDirect3DRMFrame* frame, Vec3d v, Carry carry) {
+    for (; frame; frame = frame->GetParent())
+        v = carry == Carry::kPoint ? ApplyPoint(rmcore::LocalOf(frame), v)
+                                   : ApplyDirection(rmcore::LocalOf(frame), v);
+    return v;
 }
 
-static void RotateBack(const double q[4], const double v[3], double out[3]) {
-    double m[3][3];
-    rmcore::QuaternionToMatrix(q, m);
-    for (int r = 0; r < 3; ++r)
-        out[r] = m[0][r] * v[0] + m[1][r] * v[1] + m[2][r] * v[2];
+Vec3d FromRoot(const IDirect3DRMFrame* frame, Vec3d v, Carry carry) {
+    if (!frame)
+        return v;
+    const Placement& placed = PrivateAccess::PlacementOf(frame);
+    v = FromRoot(frame->GetParent(), v, carry);
+    return rmcore::Rotate(Conjugate(placed.orientation),
+                          carry == Carry::kPoint ? v - placed.position : v);
 }
 
-void IDirect3DRMFrame::ToWorld(const double local[3], double world[3]) const {
-    double inParent[3];
-    Rotate(orientation, local, inParent);
-    for (int i = 0; i < 3; ++i)
-        inParent[i] += position[i];
-    if (parent)
-        parent->ToWorld(inParent, world);
-    else
-        std::copy(inParent, inParent + 3, world);
+// `v`, given in `from`'s coordinates, in `to`'s.
+Vec3d Convert(Vec3d v, const IDirect3DRMFrame* from, const IDirect3DRMFrame* to, Carry carry) {
+    return FromRoot(to, ToRoot(from, v, carry), carry);
 }
 
-void IDirect3DRMFrame::FromWorld(const double world[3], double local[3]) const {
-    double inParent[3];
-    if (parent)
-        parent->FromWorld(world, inParent);
-    else
-        std::copy(world, world + 3, inParent);
-    for (int i = 0; i < 3; ++i)
-        inParent[i] -= position[i];
-    RotateBack(orientation, inParent, local);
+D3DVECTOR ToD3D(Vec3d v) {
+    return {float(v.x), float(v.y), float(v.z)};
 }
 
-void IDirect3DRMFrame::DirectionToWorld(const double local[3], double world[3]) const {
-    double inParent[3];
-    Rotate(orientation, local, inParent);
-    if (parent)
-        parent->DirectionToWorld(inParent, world);
-    else
-        std::copy(inParent, inParent + 3, world);
-}
-
-void IDirect3DRMFrame::DirectionFromWorld(const double world[3], double local[3]) const {
-    double inParent[3];
-    if (parent)
-        parent->DirectionFromWorld(world, inParent);
-    else
-        std::copy(world, world + 3, inParent);
-    RotateBack(orientation, inParent, local);
-}
-
-static bool Finite(double a, double b, double c) {
+bool Finite(double a, double b, double c) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
 }
+
+} // namespace
+
+IDirect3DRMFrame::IDirect3DRMFrame(std::unique_ptr<Placement> placement)
+    : placement(std::move(placement)) {}
 
 // A null reference means the coordinates of the root of the hierarchy.
 RMRESULT IDirect3DRMFrame::SetPosition(IDirect3DRMFrame* reference, D3DVALUE x, D3DVALUE y,
                                        D3DVALUE z) {
     if (!Finite(x, y, z))
         return D3DRMERR_BADVALUE;
-    double given[3] = {x, y, z}, world[3];
-    if (reference)
-        reference->ToWorld(given, world);
-    else
-        std::copy(given, given + 3, world);
-    if (parent)
-        parent->FromWorld(world, position);
-    else
-        std::copy(world, world + 3, position);
+    placement->position = Convert(Vec3d{x, y, z}, reference, parent, Carry::kPoint);
     return D3DRM_OK;
 }
 
 RMRESULT IDirect3DRMFrame::GetPosition(IDirect3DRMFrame* reference, D3DVECTOR* out) {
     if (!out)
         return D3DRMERR_BADVALUE;
-    double origin[3] = {0, 0, 0}, world[3], result[3];
-    ToWorld(origin, world);
-    if (reference)
-        reference->FromWorld(world, result);
-    else
-        std::copy(world, world + 3, result);
-    *out = {float(result[0]), float(result[1]), float(result[2])};
+    *out = ToD3D(Convert(Vec3d{}, this, reference, Carry::kPoint));
     return D3DRM_OK;
 }
 
@@ -131,22 +103,12 @@ RMRESULT IDirect3DRMFrame::SetRotation(IDirect3DRMFrame* reference, D3DVALUE x, 
                                        D3DVALUE z, D3DVALUE angle) {
     if (!Finite(x, y, z) || !std::isfinite(angle))
         return D3DRMERR_BADVALUE;
-    double given[3] = {x, y, z}, world[3], inParent[3];
-    if (reference)
-        reference->DirectionToWorld(given, world);
-    else
-        std::copy(given, given + 3, world);
-    if (parent)
-        parent->DirectionFromWorld(world, inParent);
-    else
-        std::copy(world, world + 3, inParent);
-    double length = std::sqrt(inParent[0] * inParent[0] + inParent[1] * inParent[1] +
-                              inParent[2] * inParent[2]);
+    Vec3d inParent = Convert(Vec3d{x, y, z}, reference, parent, Carry::kDirection);
+    double length = rmcore::Length(inParent);
     if (!(length > 1e-12))
         return D3DRMERR_BADVALUE;
-    for (int i = 0; i < 3; ++i)
-        axis[i] = inParent[i] / length;
-    theta = angle;
+    placement->axis = inParent / length;
+    placement->theta = angle;
     return D3DRM_OK;
 }
 
@@ -154,17 +116,8 @@ RMRESULT IDirect3DRMFrame::GetRotation(IDirect3DRMFrame* reference, D3DVECTOR* o
                                        D3DVALUE* outTheta) {
     if (!outAxis || !outTheta)
         return D3DRMERR_BADVALUE;
-    double world[3], result[3];
-    if (parent)
-        parent->DirectionToWorld(axis, world);
-    else
-        std::copy(axis, axis + 3, world);
-    if (reference)
-        reference->DirectionFromWorld(world, result);
-    else
-        std::copy(world, world + 3, result);
-    *outAxis = {float(result[0]), float(result[1]), float(result[2])};
-    *outTheta = float(theta);
+    *outAxis = ToD3D(Convert(placement->axis, parent, reference, Carry::kDirection));
+    *outTheta = float(placement->theta);
     return D3DRM_OK;
 }
 
@@ -172,18 +125,8 @@ RMRESULT IDirect3DRMFrame::GetOrientation(IDirect3DRMFrame* reference, D3DVECTOR
                                           D3DVECTOR* up) {
     if (!direction || !up)
         return D3DRMERR_BADVALUE;
-    const double localZ[3] = {0, 0, 1}, localY[3] = {0, 1, 0};
-    const double* locals[2] = {localZ, localY};
-    D3DVECTOR* outs[2] = {direction, up};
-    for (int i = 0; i < 2; ++i) {
-        double world[3], result[3];
-        DirectionToWorld(locals[i], world);
-        if (reference)
-            reference->DirectionFromWorld(world, result);
-        else
-            std::copy(world, world + 3, result);
-        *outs[i] = {float(result[0]), float(result[1]), float(result[2])};
-    }
+    *direction = ToD3D(Convert(Vec3d{0, 0, 1}, this, reference, Carry::kDirection));
+    *up = ToD3D(Convert(Vec3d{0, 1, 0}, this, reference, Carry::kDirection));
     return D3DRM_OK;
 }
 
@@ -195,36 +138,25 @@ RMRESULT IDirect3DRMFrame::Move(D3DVALUE delta) {
 }
 
 void IDirect3DRMFrame::MoveTree(double delta) {
-    if (theta != 0.0) {
-        double half = 0.5 * theta * delta, s = std::sin(half);
-        double r[4] = {std::cos(half), axis[0] * s, axis[1] * s, axis[2] * s};
-        const double* q = orientation;
-        double next[4] = {r[0] * q[0] - r[1] * q[1] - r[2] * q[2] - r[3] * q[3],
-                          r[0] * q[1] + r[1] * q[0] + r[2] * q[3] - r[3] * q[2],
-                          r[0] * q[2] - r[1] * q[3] + r[2] * q[0] + r[3] * q[1],
-                          r[0] * q[3] + r[1] * q[2] - r[2] * q[1] + r[3] * q[0]};
-        // Hours of small steps must not let the orientation drift off a rotation.
-        double norm = std::sqrt(next[0] * next[0] + next[1] * next[1] + next[2] * next[2] +
-                                next[3] * next[3]);
-        for (int i = 0; i < 4; ++i)
-            orientation[i] = next[i] / norm;
-    }
+    // Renormalised at every step: hours of small steps must not let the
+    // orientation drift off a rotation.
+    if (placement->theta != 0.0)
+        placement->orientation = Normalize(TurnAbout(placement->axis, placement->theta * delta) *
+                                           placement->orientation);
     for (IDirect3DRMFrame* child : children)
         child->MoveTree(delta);
 }
 
 namespace rmcore {
 
-Transform Renderer::LocalOf(const IDirect3DRMFrame* frame) {
-    Transform local;
-    QuaternionToMatrix(frame->orientation, local.m);
-    std::copy(frame->position, frame->position + 3, local.t);
-    return local;
+Transform LocalOf(const IDirect3DRMFrame* frame) {
+    const Placement& placed = PrivateAccess::PlacementOf(frame);
+    return Placed(placed.orientation, placed.position);
 }
 
-Transform Renderer::WorldOf(const IDirect3DRMFrame* frame) {
+Transform WorldOf(const IDirect3DRMFrame* frame) {
     Transform world = LocalOf(frame);
-    for (const IDirect3DRMFrame* up = frame->parent; up; up = up->parent)
+    for (const IDirect3DRMFrame* up = frame->GetParent(); up; up = up->GetParent())
         world = Compose(LocalOf(up), world);
     return world;
 }

@@ -1,52 +1,29 @@
-// The engine's inner types: vectors, the geometry a mesh builder holds, the
-// faces a mesh draws, and the renderer that reads the public objects'
-// private state.
+// The engine's inner types: frames' placement, the geometry a mesh builder
+// holds, the faces a mesh draws, and PrivateAccess, through which the rest of
+// the engine reaches the public objects' private state.
 #pragma once
 #include "rmengine/rm.h"
+#include "texture.h"
+#include "vecmath.h"
 
-#include <cmath>
+#include <algorithm>
+#include <new>
 #include <string>
 
 namespace rmcore {
 
-struct Vec3 {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
+// Where a frame is in its parent's coordinates, p_parent = orientation(p) +
+// position, and its constant spin.
+struct Placement {
+    Vec3d position;
+    Quaternion orientation;
+    Vec3d axis{0.0, 0.0, 1.0}; // in the parent's coordinates
+    double theta = 0.0;        // radians per time step
 };
 
-inline Vec3 operator+(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Vec3 operator-(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vec3 operator*(Vec3 a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline Vec3 Cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float Length(Vec3 a) {
-    return std::sqrt(Dot(a, a));
-}
-inline Vec3 Normalize(Vec3 a) {
-    float length = Length(a);
-    return length > 0.0f ? a * (1.0f / length) : Vec3{};
-}
-
-// A rotation and a translation: p' = rows · p + t.
-struct Transform {
-    double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    double t[3] = {0, 0, 0};
-};
-
-Transform Compose(const Transform& outer, const Transform& inner);
-Transform Invert(const Transform& rigid);
-Vec3 ApplyPoint(const Transform& transform, Vec3 p);
-Vec3 ApplyDirection(const Transform& transform, Vec3 d);
-void QuaternionToMatrix(const double q[4], double m[3][3]);
+// A frame's coordinates to its parent's, and to the root's.
+Transform LocalOf(const IDirect3DRMFrame* frame);
+Transform WorldOf(const IDirect3DRMFrame* frame);
 
 // The colour, material and texture shared by a group of a builder's faces.
 struct FaceStyle {
@@ -107,29 +84,52 @@ RMRESULT ReadXFile(const uint8_t* data, size_t size, const char* name, Geometry*
 // platform adapter: native programs carry no resources.
 bool FindProgramResource(const D3DRMLOADRESOURCE& where, const uint8_t** data, size_t* size);
 
-// Bit layout of one colour channel in a 16-bit pixel.
-struct Channel {
-    uint32_t shift = 0, bits = 0;
-};
-Channel ChannelOf(uint32_t mask);
-
 struct MaterialValues {
     float power = 0.0f;
     float specular[3] = {0, 0, 0};
     float emissive[3] = {0, 0, 0};
 };
 
-class Renderer {
+struct LightValues {
+    D3DRMLIGHTTYPE type;
+    float colour[3];
+};
+
+// The public classes name this one friend; what the engine's own code reads
+// of them, or makes, goes through it.
+class PrivateAccess {
   public:
-    static MaterialValues MaterialOf(const IDirect3DRMMaterial* material);
-    static const std::vector<IDirect3DRMFrame*>& ChildrenOf(const IDirect3DRMFrame* frame);
-    static const std::vector<IDirect3DRMVisual*>& VisualsOf(const IDirect3DRMFrame* frame);
-    static const std::vector<IDirect3DRMLight*>& LightsOf(const IDirect3DRMFrame* frame);
-    static const MeshData* DataOf(const IDirect3DRMMesh* mesh);
-    static RMRESULT Draw(IDirect3DRMViewport* viewport, IDirect3DRMFrame* scene);
-    static Transform WorldOf(const IDirect3DRMFrame* frame);
-    static Transform LocalOf(const IDirect3DRMFrame* frame);
-    static IDirect3DRMMaterial* NewMaterial(float power);
+    static const Placement& PlacementOf(const IDirect3DRMFrame* frame) { return *frame->placement; }
+    static const std::vector<IDirect3DRMFrame*>& ChildrenOf(const IDirect3DRMFrame* frame) {
+        return frame->children;
+    }
+    static const std::vector<IDirect3DRMVisual*>& VisualsOf(const IDirect3DRMFrame* frame) {
+        return frame->visuals;
+    }
+    static const std::vector<IDirect3DRMLight*>& LightsOf(const IDirect3DRMFrame* frame) {
+        return frame->lights;
+    }
+    static const MeshData& MeshOf(const IDirect3DRMMesh* mesh) { return *mesh->data; }
+    static const TextureData& TextureOf(const IDirect3DRMTexture* texture) {
+        return *texture->data;
+    }
+    // No material: no emission and no highlight.
+    static MaterialValues MaterialOf(const IDirect3DRMMaterial* material) {
+        MaterialValues values;
+        if (material) {
+            values.power = material->power;
+            std::copy(material->specular, material->specular + 3, values.specular);
+            std::copy(material->emissive, material->emissive + 3, values.emissive);
+        }
+        return values;
+    }
+    static LightValues LightOf(const IDirect3DRMLight* light) {
+        return {light->type, {light->colour[0], light->colour[1], light->colour[2]}};
+    }
+    // For materials that a `.x` file defines.
+    static IDirect3DRMMaterial* NewMaterial(float power) {
+        return new (std::nothrow) IDirect3DRMMaterial(power);
+    }
 };
 
 } // namespace rmcore

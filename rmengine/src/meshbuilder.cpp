@@ -1,11 +1,9 @@
-// Mesh builders, the meshes they make, and textures.
+// Mesh builders and the meshes they make.
 #include "internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace rmcore {
 
@@ -29,10 +27,6 @@ Geometry::~Geometry() {
 
 MeshData::~MeshData() {
     ReleaseStyleList(styles);
-}
-
-IDirect3DRMMaterial* Renderer::NewMaterial(float power) {
-    return new (std::nothrow) IDirect3DRMMaterial(power);
 }
 
 } // namespace rmcore
@@ -247,93 +241,4 @@ IDirect3DRMMesh::~IDirect3DRMMesh() = default;
 
 uint32_t IDirect3DRMMesh::GetFaceCount() const {
     return uint32_t(data->faces.size());
-}
-
-static uint32_t Expand(uint32_t value, rmcore::Channel channel) {
-    uint32_t v = (value >> channel.shift) & ((1u << channel.bits) - 1u);
-    if (channel.bits >= 8)
-        return v >> (channel.bits - 8);
-    // Repeat the top bits below so that full intensity stays full.
-    uint32_t out = 0;
-    for (int shift = 8 - int(channel.bits); shift > -int(channel.bits); shift -= int(channel.bits))
-        out |= shift >= 0 ? v << shift : v >> -shift;
-    return out & 255u;
-}
-
-RMRESULT IDirect3DRM::CreateTextureFromPixels(const RMPixels& picture, IDirect3DRMTexture** out) {
-    if (!out || !picture.pixels || picture.width == 0 || picture.height == 0 ||
-        picture.width > 4096 || picture.height > 4096)
-        return D3DRMERR_BADVALUE;
-    rmcore::Channel channels[3] = {rmcore::ChannelOf(picture.redMask),
-                                   rmcore::ChannelOf(picture.greenMask),
-                                   rmcore::ChannelOf(picture.blueMask)};
-    for (const rmcore::Channel& channel : channels)
-        if (channel.bits == 0 || channel.shift + channel.bits > 16)
-            return D3DRMERR_BADVALUE;
-    auto* texture = new (std::nothrow) IDirect3DRMTexture();
-    if (!texture)
-        return D3DRMERR_FAILED;
-    texture->width = picture.width;
-    texture->height = picture.height;
-    texture->picture.resize(size_t(picture.width) * picture.height);
-    for (uint32_t y = 0; y < picture.height; ++y) {
-        const auto* row =
-            reinterpret_cast<const uint8_t*>(picture.pixels) + std::ptrdiff_t(y) * picture.pitch;
-        for (uint32_t x = 0; x < picture.width; ++x) {
-            uint32_t pixel = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
-            texture->picture[size_t(y) * picture.width + x] = Expand(pixel, channels[0]) << 16 |
-                                                              Expand(pixel, channels[1]) << 8 |
-                                                              Expand(pixel, channels[2]);
-        }
-    }
-    texture->texels = texture->picture;
-    texture->IndexTexels();
-    *out = texture;
-    return D3DRM_OK;
-}
-
-static size_t CountColours(const std::vector<uint32_t>& texels, size_t limit) {
-    std::unordered_set<uint32_t> seen;
-    for (uint32_t texel : texels) {
-        seen.insert(texel);
-        if (seen.size() > limit)
-            break;
-    }
-    return seen.size();
-}
-
-RMRESULT IDirect3DRMTexture::SetColors(uint32_t colours) {
-    if (colours == 0)
-        return D3DRMERR_BADVALUE;
-    // One fewer bit in all three channels at a time keeps the reduction even
-    // across the picture; a picture within the limit stays as it is.
-    for (uint32_t dropped = 0;; ++dropped) {
-        uint32_t keep = (0xFFu << dropped) & 0xFFu;
-        uint32_t mask = keep << 16 | keep << 8 | keep;
-        for (size_t i = 0; i < picture.size(); ++i)
-            texels[i] = picture[i] & mask;
-        if (CountColours(texels, colours) <= colours) {
-            IndexTexels();
-            return D3DRM_OK;
-        }
-    }
-}
-
-void IDirect3DRMTexture::IndexTexels() {
-    palette.clear();
-    indices.clear();
-    std::vector<uint32_t> colours;
-    std::vector<uint8_t> places(texels.size());
-    std::unordered_map<uint32_t, uint8_t> placeOf;
-    for (size_t i = 0; i < texels.size(); ++i) {
-        auto [place, added] = placeOf.emplace(texels[i], uint8_t(colours.size()));
-        if (added) {
-            if (colours.size() == 256)
-                return;
-            colours.push_back(texels[i]);
-        }
-        places[i] = place->second;
-    }
-    palette = std::move(colours);
-    indices = std::move(places);
 }

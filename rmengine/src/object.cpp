@@ -25,7 +25,8 @@ RMRESULT Direct3DRMCreate(IDirect3DRM** out) {
 RMRESULT IDirect3DRM::CreateFrame(IDirect3DRMFrame* parent, IDirect3DRMFrame** out) {
     if (!out)
         return D3DRMERR_BADVALUE;
-    auto* frame = new (std::nothrow) IDirect3DRMFrame();
+    std::unique_ptr<rmcore::Placement> placement(new (std::nothrow) rmcore::Placement);
+    auto* frame = placement ? new (std::nothrow) IDirect3DRMFrame(std::move(placement)) : nullptr;
     if (!frame)
         return D3DRMERR_FAILED;
     if (parent) {

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
-#include <type_traits>
-
-#ifndef __SSE2__
-#error "the rasterizer needs SSE2; 32-bit x86 compilers take -msse2"
-#endif
 
 namespace rmcore {
 namespace {
@@ -104,134 +98,28 @@ struct Gradient {
     float At(int32_t x, int32_t y) const { return float(at0 + dx * x + dy * y); }
 };
 
-// A texel 0x00RRGGBB times the face's light, in the target's layout; a
-// covered pixel is never 0.
-uint16_t Shade(uint32_t texel, const RasterStyle& style) {
-    uint32_t pixel = (((texel >> 16) * style.light[0]) >> (16 - style.bits[0])) << style.shift[0] |
-                     ((((texel >> 8) & 255u) * style.light[1]) >> (16 - style.bits[1]))
-                         << style.shift[1] |
-                     (((texel & 255u) * style.light[2]) >> (16 - style.bits[2])) << style.shift[2];
-    return pixel ? uint16_t(pixel) : style.darkest;
-}
-
-// The same for eight texels at once, in 16-bit lanes. Channel times light
-// stays below 2^16, so 16-bit multiplies are exact. The common 565 layout
-// packs with masks alone.
-template <bool k565> struct Shader8 {
-    __m128i light[3], down[3], up[3], darkest;
-    explicit Shader8(const RasterStyle& style) {
-        for (int c = 0; c < 3; ++c) {
-            light[c] = _mm_set1_epi16(int16_t(style.light[c]));
-            down[c] = _mm_cvtsi32_si128(int32_t(16 - style.bits[c]));
-            up[c] = _mm_cvtsi32_si128(int32_t(style.shift[c]));
-        }
-        darkest = _mm_set1_epi16(int16_t(style.darkest));
-    }
-    // Two groups of four texels 0x00RRGGBB in, eight pixels out.
-    __m128i Shade(__m128i first, __m128i second) const {
-        const __m128i byte = _mm_set1_epi32(255);
-        __m128i r = _mm_packs_epi32(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16));
-        __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, 8), byte),
-                                    _mm_and_si128(_mm_srli_epi32(second, 8), byte));
-        __m128i b = _mm_packs_epi32(_mm_and_si128(first, byte), _mm_and_si128(second, byte));
-        r = _mm_mullo_epi16(r, light[0]);
-        g = _mm_mullo_epi16(g, light[1]);
-        b = _mm_mullo_epi16(b, light[2]);
-        __m128i pixel;
-        if (k565) {
-            pixel = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(r, _mm_set1_epi16(int16_t(0xF800))),
-                             _mm_and_si128(_mm_srli_epi16(g, 5), _mm_set1_epi16(0x07E0))),
-                _mm_srli_epi16(b, 11));
-        } else {
-            pixel = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(_mm_srl_epi16(r, down[0]), up[0]),
-                                              _mm_sll_epi16(_mm_srl_epi16(g, down[1]), up[1])),
-                                 _mm_sll_epi16(_mm_srl_epi16(b, down[2]), up[2]));
-        }
-        return _mm_or_si128(pixel,
-                            _mm_and_si128(_mm_cmpeq_epi16(pixel, _mm_setzero_si128()), darkest));
+// Steps of 1/z and of the texel coordinates over z along a row: per pixel,
+// per group of four, and from each lane of a group to the next.
+struct RowSteps {
+    float dz, du, dv;
+    __m128 dz4, du4, dv4, dzLanes, duLanes, dvLanes;
+    RowSteps(const Gradient& gz, const Gradient& gu, const Gradient& gv)
+        : dz(gz.stepX), du(gu.stepX), dv(gv.stepX) {
+        const __m128 laneSteps = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+        dz4 = _mm_set1_ps(4.0f * dz);
+        du4 = _mm_set1_ps(4.0f * du);
+        dv4 = _mm_set1_ps(4.0f * dv);
+        dzLanes = _mm_mul_ps(_mm_set1_ps(dz), laneSteps);
+        duLanes = _mm_mul_ps(_mm_set1_ps(du), laneSteps);
+        dvLanes = _mm_mul_ps(_mm_set1_ps(dv), laneSteps);
     }
 };
 
-// Texture coordinates are perspective-correct at every pixel: u/z and v/z
-// are divided by 1/z eight pixels at a time in single precision, exact to far
-// below a texel since each face's coordinates are moved near zero first (see
-// DrawPolygon). Pictures with sides that are not powers of two take the
-// plain path, a pixel at a time.
-template <bool kTextured, bool kPowerOfTwo, bool k565, bool kPalette>
-void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t rowBegin,
-               int32_t rowEnd, SideWalk& leftSide, SideWalk& rightSide, const Gradient& gz,
-               const Gradient& gu, const Gradient& gv, RasterBounds* bounds) {
-    const uint32_t* const texels = style.texels;
-    const uint32_t width = style.width, height = style.height;
-    const uint32_t widthBits = kPowerOfTwo ? uint32_t(__builtin_ctz(width)) : 0;
-    const Shader8<k565> shader(style);
-    const __m128i uMask4 = _mm_set1_epi32(int32_t(width - 1)),
-                  vMask4 = _mm_set1_epi32(int32_t(height - 1));
-    const __m128i widthBits4 = _mm_cvtsi32_si128(int32_t(widthBits));
-    const __m128 laneSteps = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), one = _mm_set1_ps(1.0f);
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), lanesB = _mm_setr_epi32(4, 5, 6, 7);
-    const float dz = gz.stepX, du = gu.stepX, dv = gv.stepX;
-    const __m128 dz4 = _mm_set1_ps(4.0f * dz), du4 = _mm_set1_ps(4.0f * du),
-                 dv4 = _mm_set1_ps(4.0f * dv);
-    const __m128 dzLanes = _mm_mul_ps(_mm_set1_ps(dz), laneSteps),
-                 duLanes = _mm_mul_ps(_mm_set1_ps(du), laneSteps),
-                 dvLanes = _mm_mul_ps(_mm_set1_ps(dv), laneSteps);
-    const uint8_t* const places = style.indices;
-    const uint16_t* const palette = style.palette;
-    // Pixels outside the face may give any index: the masks keep it in the picture.
-    auto pixelAt = [&](float z, float u, float v) {
-        float w = 1.0f / z;
-        u *= w;
-        v *= w;
-        uint32_t tx = u >= 0.0f && u < 2e9f ? uint32_t(u) : 0u,
-                 ty = v >= 0.0f && v < 2e9f ? uint32_t(v) : 0u;
-        if (!kPowerOfTwo)
-            return Shade(texels[(ty % height) * width + tx % width], style);
-        uint32_t at = (ty & (height - 1)) << widthBits | (tx & (width - 1));
-        return kPalette ? palette[places[at]] : Shade(texels[at], style);
-    };
-    auto indices = [&](__m128 z4, __m128 u4, __m128 v4) {
-        // Out of range, the conversion gives 0x80000000: masked, a texel still.
-        __m128 w4 = _mm_div_ps(one, z4);
-        __m128i tx = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(u4, w4)), uMask4);
-        __m128i ty = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(v4, w4)), vMask4);
-        return _mm_or_si128(_mm_sll_epi32(ty, widthBits4), tx);
-    };
-    auto fetch4 = [&](__m128i at) {
-        alignas(16) uint32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), at);
-        // Read back through memory: moving lanes to integer registers one
-        // by one costs more than the store.
-        __asm__("" : "+m"(index));
-        auto texel = [&](int i) { return _mm_cvtsi32_si128(int32_t(texels[index[i]])); };
-        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(texel(0), texel(1)),
-                                  _mm_unpacklo_epi32(texel(2), texel(3)));
-    };
-    // Eight shaded texels from a palette. On a face, texel coordinates stay
-    // below 2^15 (see RasterStyle), so both halves are narrowed to 16 bits at
-    // once and the places are taken from one register; lanes off the face
-    // saturate and are masked like any other.
-    const __m128i uMask8 = _mm_set1_epi16(int16_t(width - 1)),
-                  vMask8 = _mm_set1_epi16(int16_t(height - 1));
-    auto look8 = [&](__m128 z4, __m128 u4, __m128 v4, __m128 z4b, __m128 u4b, __m128 v4b) {
-        const __m128 w4 = _mm_div_ps(one, z4), w4b = _mm_div_ps(one, z4b);
-        auto texelsAlong = [&](__m128 t4, __m128 t4b) {
-            return _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(t4, w4)),
-                                   _mm_cvttps_epi32(_mm_mul_ps(t4b, w4b)));
-        };
-        const __m128i tx = _mm_and_si128(texelsAlong(u4, u4b), uMask8);
-        const __m128i ty = _mm_and_si128(texelsAlong(v4, v4b), vMask8);
-        const __m128i both = _mm_or_si128(_mm_sll_epi16(ty, widthBits4), tx);
-        __m128i pixels = _mm_cvtsi32_si128(palette[places[_mm_extract_epi16(both, 0)]]);
-        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 1)]], 1);
-        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 2)]], 2);
-        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 3)]], 3);
-        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 4)]], 4);
-        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 5)]], 5);
-        pixels = _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 6)]], 6);
-        return _mm_insert_epi16(pixels, palette[places[_mm_extract_epi16(both, 7)]], 7);
-    };
+// Walks the rows between the two sides and hands each span of pixels
+// inside the target, with its row's colour and depth lines, to `fill`.
+template <typename SpanFill>
+void WalkSpans(const RasterTarget& target, int32_t rowBegin, int32_t rowEnd, SideWalk& leftSide,
+               SideWalk& rightSide, RasterBounds* bounds, const SpanFill& fill) {
     // Widened locally: stores through `bounds` could alias the buffers.
     RasterBounds drawn = *bounds;
     for (int32_t row = rowBegin; row < rowEnd; ++row) {
@@ -249,84 +137,122 @@ void FillSpans(const RasterTarget& target, const RasterStyle& style, int32_t row
         drawn.right = std::max(drawn.right, right);
         drawn.top = std::min(drawn.top, row);
         drawn.bottom = row + 1;
-
-        float z = gz.At(left, row);
-        uint16_t* colour = target.colour + size_t(row) * target.stride;
-        float* depth = target.depth + size_t(row) * target.stride;
-        if (!kTextured) {
-            for (int32_t x = left; x < right; ++x, z += dz)
-                if (z > depth[x]) {
-                    depth[x] = z;
-                    colour[x] = style.plain;
-                }
-            continue;
-        }
-
-        float u = gu.At(left, row), v = gv.At(left, row);
-        int32_t x = left;
-        if (kPowerOfTwo) {
-            __m128 z4 = _mm_add_ps(_mm_set1_ps(z), dzLanes);
-            __m128 u4 = _mm_add_ps(_mm_set1_ps(u), duLanes);
-            __m128 v4 = _mm_add_ps(_mm_set1_ps(v), dvLanes);
-            // A group may reach past the span, inside the buffer's line; the
-            // pixels beyond the span are written back as they were.
-            const int32_t groupsEnd = std::min(right, int32_t(target.stride) - 7);
-            for (; x < groupsEnd; x += 8) {
-                const __m128 z4b = _mm_add_ps(z4, dz4);
-                const __m128 old = _mm_loadu_ps(depth + x), oldB = _mm_loadu_ps(depth + x + 4);
-                __m128 nearer = _mm_cmpgt_ps(z4, old), nearerB = _mm_cmpgt_ps(z4b, oldB);
-                if (right - x < 8) {
-                    __m128i left4 = _mm_set1_epi32(right - x);
-                    nearer = _mm_and_ps(nearer, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanes)));
-                    nearerB = _mm_and_ps(nearerB, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanesB)));
-                }
-                const __m128 u4b = _mm_add_ps(u4, du4), v4b = _mm_add_ps(v4, dv4);
-                // Hidden groups skip the divisions and texel reads; whole
-                // groups in front need no merge with what was there.
-                const int shown = _mm_movemask_ps(nearer) | _mm_movemask_ps(nearerB) << 4;
-                if (shown) {
-                    const __m128i pixels = kPalette ? look8(z4, u4, v4, z4b, u4b, v4b)
-                                                    : shader.Shade(fetch4(indices(z4, u4, v4)),
-                                                                   fetch4(indices(z4b, u4b, v4b)));
-                    auto* out = reinterpret_cast<__m128i*>(colour + x);
-                    if (shown == 255) {
-                        _mm_storeu_ps(depth + x, z4);
-                        _mm_storeu_ps(depth + x + 4, z4b);
-                        _mm_storeu_si128(out, pixels);
-                    } else {
-                        _mm_storeu_ps(depth + x, _mm_or_ps(_mm_and_ps(nearer, z4),
-                                                           _mm_andnot_ps(nearer, old)));
-                        _mm_storeu_ps(depth + x + 4, _mm_or_ps(_mm_and_ps(nearerB, z4b),
-                                                               _mm_andnot_ps(nearerB, oldB)));
-                        const __m128i keep =
-                            _mm_packs_epi32(_mm_castps_si128(nearer), _mm_castps_si128(nearerB));
-                        _mm_storeu_si128(
-                            out, _mm_or_si128(_mm_and_si128(keep, pixels),
-                                              _mm_andnot_si128(keep, _mm_loadu_si128(out))));
-                    }
-                }
-                z4 = _mm_add_ps(z4b, dz4);
-                u4 = _mm_add_ps(u4b, du4);
-                v4 = _mm_add_ps(v4b, dv4);
-            }
-            if (x >= right)
-                continue;
-            z = _mm_cvtss_f32(z4);
-            u = _mm_cvtss_f32(u4);
-            v = _mm_cvtss_f32(v4);
-        }
-        for (; x < right; ++x, z += dz, u += du, v += dv) {
-            if (!(z > depth[x]))
-                continue;
-            depth[x] = z;
-            colour[x] = pixelAt(z, u, v);
-        }
+        fill(row, left, right, target.colour + size_t(row) * target.stride,
+             target.depth + size_t(row) * target.stride);
     }
     bounds->left = std::min(bounds->left, drawn.left);
     bounds->right = std::max(bounds->right, drawn.right);
     bounds->top = std::min(bounds->top, drawn.top);
     bounds->bottom = std::max(bounds->bottom, drawn.bottom);
 }
+
+// The spans of an untextured face: one pixel throughout.
+class PlainSpans {
+  public:
+    PlainSpans(const RasterStyle& style, const Gradient& gz)
+        : pixel(style.plain), dz(gz.stepX), gz(gz) {}
+
+    void operator()(int32_t row, int32_t left, int32_t right, uint16_t* colour,
+                    float* depth) const {
+        float z = gz.At(left, row);
+        for (int32_t x = left; x < right; ++x, z += dz)
+            if (z > depth[x]) {
+                depth[x] = z;
+                colour[x] = pixel;
+            }
+    }
+
+  private:
+    const uint16_t pixel;
+    const float dz;
+    const Gradient& gz;
+};
+
+// The spans of a textured face, eight pixels at a time where the sampler
+// has an eight-wide form, the rest one at a time. Depth first: a group of
+// eight that lies wholly behind what is drawn skips the sampler; one wholly
+// in front is stored without merging.
+template <Sampling kSampling> class TexturedSpans {
+  public:
+    TexturedSpans(const RasterStyle& style, const Gradient& gz, const Gradient& gu,
+                  const Gradient& gv, uint32_t stride)
+        : sampler(style), steps(gz, gu, gv), gz(gz), gu(gu), gv(gv),
+          groupsEnd(int32_t(stride) - 7) {}
+
+    void operator()(int32_t row, int32_t left, int32_t right, uint16_t* colour,
+                    float* depth) const {
+        float z = gz.At(left, row), u = gu.At(left, row), v = gv.At(left, row);
+        int32_t x = left;
+        if constexpr (Sampler<kSampling>::kEightWide) {
+            x = FillGroups(x, right, &z, &u, &v, colour, depth);
+            if (x >= right)
+                return;
+        }
+        for (; x < right; ++x, z += steps.dz, u += steps.du, v += steps.dv) {
+            if (!(z > depth[x]))
+                continue;
+            depth[x] = z;
+            colour[x] = sampler.At(z, u, v);
+        }
+    }
+
+  private:
+    // Groups of eight from `x` on; returns where they stopped, with the
+    // values there.
+    int32_t FillGroups(int32_t x, int32_t right, float* z, float* u, float* v, uint16_t* colour,
+                       float* depth) const {
+        const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), lanesB = _mm_setr_epi32(4, 5, 6, 7);
+        __m128 z4 = _mm_add_ps(_mm_set1_ps(*z), steps.dzLanes);
+        __m128 u4 = _mm_add_ps(_mm_set1_ps(*u), steps.duLanes);
+        __m128 v4 = _mm_add_ps(_mm_set1_ps(*v), steps.dvLanes);
+        // A group may reach past the span, inside the buffer's line; the
+        // pixels beyond the span are written back as they were.
+        const int32_t end = std::min(right, groupsEnd);
+        for (; x < end; x += 8) {
+            const __m128 z4b = _mm_add_ps(z4, steps.dz4);
+            const __m128 old = _mm_loadu_ps(depth + x), oldB = _mm_loadu_ps(depth + x + 4);
+            __m128 nearer = _mm_cmpgt_ps(z4, old), nearerB = _mm_cmpgt_ps(z4b, oldB);
+            if (right - x < 8) {
+                __m128i left4 = _mm_set1_epi32(right - x);
+                nearer = _mm_and_ps(nearer, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanes)));
+                nearerB = _mm_and_ps(nearerB, _mm_castsi128_ps(_mm_cmpgt_epi32(left4, lanesB)));
+            }
+            const __m128 u4b = _mm_add_ps(u4, steps.du4), v4b = _mm_add_ps(v4, steps.dv4);
+            const int shown = _mm_movemask_ps(nearer) | _mm_movemask_ps(nearerB) << 4;
+            if (shown) {
+                const __m128i pixels = sampler.At8(z4, u4, v4, z4b, u4b, v4b);
+                auto* out = reinterpret_cast<__m128i*>(colour + x);
+                if (shown == 255) {
+                    _mm_storeu_ps(depth + x, z4);
+                    _mm_storeu_ps(depth + x + 4, z4b);
+                    _mm_storeu_si128(out, pixels);
+                } else {
+                    _mm_storeu_ps(depth + x,
+                                  _mm_or_ps(_mm_and_ps(nearer, z4), _mm_andnot_ps(nearer, old)));
+                    _mm_storeu_ps(depth + x + 4, _mm_or_ps(_mm_and_ps(nearerB, z4b),
+                                                           _mm_andnot_ps(nearerB, oldB)));
+                    const __m128i keep =
+                        _mm_packs_epi32(_mm_castps_si128(nearer), _mm_castps_si128(nearerB));
+                    _mm_storeu_si128(out,
+                                     _mm_or_si128(_mm_and_si128(keep, pixels),
+                                                  _mm_andnot_si128(keep, _mm_loadu_si128(out))));
+                }
+            }
+            z4 = _mm_add_ps(z4b, steps.dz4);
+            u4 = _mm_add_ps(u4b, steps.du4);
+            v4 = _mm_add_ps(v4b, steps.dv4);
+        }
+        *z = _mm_cvtss_f32(z4);
+        *u = _mm_cvtss_f32(u4);
+        *v = _mm_cvtss_f32(v4);
+        return x;
+    }
+
+    const Sampler<kSampling> sampler;
+    const RowSteps steps;
+    const Gradient &gz, &gu, &gv;
+    const int32_t groupsEnd; // groups start before this column
+};
 
 // Whether the snapped corners make a convex polygon running clockwise on
 // screen, or one without area: no turn bends the other way, and the corners go
@@ -433,34 +359,20 @@ void DrawPolygon(const RasterTarget& target, const RasterVertex* v, int count,
     Gradient gu = texelPlane(&RasterVertex::uOverZ, style.width);
     Gradient gv = texelPlane(&RasterVertex::vOverZ, style.height);
 
-    bool powerOfTwo =
-        style.texels && !(style.width & (style.width - 1)) && !(style.height & (style.height - 1));
-    bool is565 = style.shift[0] == 11 && style.bits[0] == 5 && style.shift[1] == 5 &&
-                 style.bits[1] == 6 && style.shift[2] == 0 && style.bits[2] == 5;
-    auto fill = [&](auto textured, auto pow2, auto layout565, auto palette) {
-        FillSpans<decltype(textured)::value, decltype(pow2)::value, decltype(layout565)::value,
-                  decltype(palette)::value>(target, style, rowBegin, rowEnd, leftSide, rightSide,
-                                            gz, gu, gv, bounds);
+    auto walk = [&](const auto& fill) {
+        WalkSpans(target, rowBegin, rowEnd, leftSide, rightSide, bounds, fill);
     };
-    using Yes = std::true_type;
-    using No = std::false_type;
     if (!style.texels)
-        fill(No(), No(), No(), No());
-    else if (powerOfTwo && style.indices && style.palette && style.width <= 256 &&
-             style.height <= 256)
-        fill(Yes(), Yes(), No(), Yes());
-    else if (powerOfTwo && is565)
-        fill(Yes(), Yes(), Yes(), No());
-    else if (powerOfTwo)
-        fill(Yes(), Yes(), No(), No());
-    else
-        fill(Yes(), No(), No(), No());
+        return walk(PlainSpans(style, gz));
+    switch (SamplingOf(style)) {
+    case Sampling::kPalette:
+        return walk(TexturedSpans<Sampling::kPalette>(style, gz, gu, gv, target.stride));
+    case Sampling::kDirect565:
+        return walk(TexturedSpans<Sampling::kDirect565>(style, gz, gu, gv, target.stride));
+    case Sampling::kDirect:
+        return walk(TexturedSpans<Sampling::kDirect>(style, gz, gu, gv, target.stride));
+    case Sampling::kAnySize:
+        return walk(TexturedSpans<Sampling::kAnySize>(style, gz, gu, gv, target.stride));
+    }
 }
-
-void ShadeColours(const uint32_t* colours, uint32_t count, const RasterStyle& style,
-                  uint16_t* pixels) {
-    for (uint32_t i = 0; i < count; ++i)
-        pixels[i] = Shade(colours[i], style);
-}
-
 } // namespace rmcore

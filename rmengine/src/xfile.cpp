@@ -483,7 +483,7 @@ void AddMesh(const XMesh& mesh, Geometry* out, D3DRMLOADTEXTURECALLBACK callback
         FaceStyle style;
         for (int i = 0; i < 3; ++i)
             style.colour[i] = Unit(x.colour[i]);
-        style.material = Renderer::NewMaterial(x.power < 0.0f ? 0.0f : x.power);
+        style.material = PrivateAccess::NewMaterial(x.power < 0.0f ? 0.0f : x.power);
         if (style.material) {
             style.material->SetSpecular(Unit(x.specular[0]), Unit(x.specular[1]),
                                         Unit(x.specular[2]));

@@ -119,12 +119,14 @@ RMRESULT Direct3DRMCreate(IDirect3DRM** out);
 namespace rmcore {
 struct Geometry;
 struct MeshData;
-struct Surface;
-class Renderer;
+struct Placement;
+struct TextureData;
+class PrivateAccess;
 } // namespace rmcore
 
 // The public calls below are what the saver's scene code relies on; their
-// signatures stay as they are. The engine adds its private state beneath them.
+// signatures stay as they are. The engine adds its private state beneath
+// them, which its own code reaches through rmcore::PrivateAccess.
 
 class IDirect3DRMMaterial : public IDirect3DRMObject {
   public:
@@ -135,7 +137,7 @@ class IDirect3DRMMaterial : public IDirect3DRMObject {
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
+    friend class rmcore::PrivateAccess;
     explicit IDirect3DRMMaterial(float power) : power(power) {}
     ~IDirect3DRMMaterial() override = default;
     float power;
@@ -150,25 +152,17 @@ class IDirect3DRMTexture : public IDirect3DRMVisual {
     // Limits the picture to `colours` distinct colours by dropping low bits
     // of all three channels together until it fits.
     RMRESULT SetColors(uint32_t colours);
-    uint32_t GetWidth() const { return width; }
-    uint32_t GetHeight() const { return height; }
+    uint32_t GetWidth() const;
+    uint32_t GetHeight() const;
     // The colour the renderer uses for texel (x, y), as 0x00RRGGBB.
-    uint32_t GetTexel(uint32_t x, uint32_t y) const { return texels[size_t(y) * width + x]; }
+    uint32_t GetTexel(uint32_t x, uint32_t y) const;
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
-    IDirect3DRMTexture() = default;
-    ~IDirect3DRMTexture() override = default;
-    // A picture of at most 256 colours is also kept as a palette and the
-    // place of each texel in it, so that a face's light shades the palette
-    // rather than every pixel.
-    void IndexTexels();
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> picture; // as read, 0x00RRGGBB
-    std::vector<uint32_t> texels;  // after the colour limit
-    std::vector<uint32_t> palette; // empty when the texels have more colours
-    std::vector<uint8_t> indices;  // per texel, its colour in `palette`
+    friend class rmcore::PrivateAccess;
+    explicit IDirect3DRMTexture(std::unique_ptr<rmcore::TextureData> data);
+    ~IDirect3DRMTexture() override;
+    std::unique_ptr<rmcore::TextureData> data;
 };
 
 class IDirect3DRMLight : public IDirect3DRMObject {
@@ -177,7 +171,7 @@ class IDirect3DRMLight : public IDirect3DRMObject {
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
+    friend class rmcore::PrivateAccess;
     IDirect3DRMLight(D3DRMLIGHTTYPE type, float red, float green, float blue)
         : type(type), colour{red, green, blue} {}
     ~IDirect3DRMLight() override = default;
@@ -191,7 +185,7 @@ class IDirect3DRMMesh : public IDirect3DRMVisual {
 
   private:
     friend class IDirect3DRMMeshBuilder;
-    friend class rmcore::Renderer;
+    friend class rmcore::PrivateAccess;
     explicit IDirect3DRMMesh(std::unique_ptr<rmcore::MeshData> data);
     ~IDirect3DRMMesh() override;
     std::unique_ptr<rmcore::MeshData> data;
@@ -240,25 +234,16 @@ class IDirect3DRMFrame : public IDirect3DRMVisual {
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
-    IDirect3DRMFrame() = default;
+    friend class rmcore::PrivateAccess;
+    explicit IDirect3DRMFrame(std::unique_ptr<rmcore::Placement> placement);
     ~IDirect3DRMFrame() override;
-    // Point and direction conversions between this frame and the root above it.
-    void ToWorld(const double local[3], double world[3]) const;
-    void FromWorld(const double world[3], double local[3]) const;
-    void DirectionToWorld(const double local[3], double world[3]) const;
-    void DirectionFromWorld(const double world[3], double local[3]) const;
     void MoveTree(double delta);
 
     IDirect3DRMFrame* parent = nullptr; // not held: the parent holds us
     std::vector<IDirect3DRMFrame*> children;
     std::vector<IDirect3DRMVisual*> visuals;
     std::vector<IDirect3DRMLight*> lights;
-    // Placement in the parent's coordinates: p_parent = R(orientation) p + position.
-    double position[3] = {0.0, 0.0, 0.0};
-    double orientation[4] = {1.0, 0.0, 0.0, 0.0}; // unit quaternion w, x, y, z
-    double axis[3] = {0.0, 0.0, 1.0};             // in the parent's coordinates
-    double theta = 0.0;
+    std::unique_ptr<rmcore::Placement> placement; // in the parent, and the spin
 };
 
 class IDirect3DRMDevice : public IDirect3DRMObject {
@@ -275,7 +260,6 @@ class IDirect3DRMDevice : public IDirect3DRMObject {
   private:
     friend class IDirect3DRM;
     friend class IDirect3DRMViewport;
-    friend class rmcore::Renderer;
     IDirect3DRMDevice() = default;
     ~IDirect3DRMDevice() override;
     void MarkChanged(const Rect& rect);
@@ -316,7 +300,6 @@ class IDirect3DRMViewport : public IDirect3DRMObject {
 
   private:
     friend class IDirect3DRM;
-    friend class rmcore::Renderer;
     IDirect3DRMViewport() = default;
     ~IDirect3DRMViewport() override;
     IDirect3DRMDevice* device = nullptr;
@@ -347,7 +330,6 @@ class IDirect3DRM : public IDirect3DRMObject {
 
   private:
     friend RMRESULT Direct3DRMCreate(IDirect3DRM** out);
-    friend class rmcore::Renderer;
     IDirect3DRM() = default;
     ~IDirect3DRM() override = default;
     RMRESULT CreateDevice(RMRenderTarget* target, bool owns, IDirect3DRMDevice** out);
