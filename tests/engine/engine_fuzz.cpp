@@ -5,6 +5,7 @@
 //
 // Input: eight bytes that choose the view and the looks (kSettings), then the
 // file. engine_fuzz_seeds writes seeds in this form.
+#include "engine_support.h"
 #include "rmengine/rm.h"
 
 #include <cstddef>
@@ -14,32 +15,6 @@
 namespace {
 
 constexpr size_t kSettings = 8;
-
-// A picture in memory whose lock fails when told to.
-class Picture : public RMRenderTarget {
-  public:
-    Picture(uint32_t width, uint32_t height, bool layout555)
-        : width(width), height(height), layout555(layout555), pixels(size_t(width) * height) {}
-    bool Lock(RMPixels* out) override {
-        if (failNext) {
-            failNext = false;
-            return false;
-        }
-        *out = {pixels.data(),
-                int32_t(width * 2),
-                width,
-                height,
-                layout555 ? 0x7C00u : 0xF800u,
-                layout555 ? 0x03E0u : 0x07E0u,
-                0x001Fu};
-        return true;
-    }
-    void Unlock() override {}
-    uint32_t width, height;
-    bool layout555;
-    bool failNext = false;
-    std::vector<uint16_t> pixels;
-};
 
 // Byte by byte, the choices the settings make.
 struct Settings {
@@ -124,7 +99,7 @@ void AddLight(IDirect3DRM* rm, IDirect3DRMFrame* frame, D3DRMLIGHTTYPE type, flo
 }
 
 void Draw(IDirect3DRM* rm, IDirect3DRMMesh* mesh, const Settings& settings) {
-    Picture picture(settings.width, settings.height, settings.layout555);
+    enginetest::BufferTarget picture(settings.width, settings.height, settings.layout555);
     IDirect3DRMDevice* device = nullptr;
     IDirect3DRMFrame *scene = nullptr, *camera = nullptr, *meshFrame = nullptr,
                      *lightFrame = nullptr;
@@ -146,7 +121,7 @@ void Draw(IDirect3DRM* rm, IDirect3DRMMesh* mesh, const Settings& settings) {
             scene->Move(1.0f);
             viewport->Clear();
             viewport->Render(scene);
-            picture.failNext = settings.failLock && frame == 0;
+            picture.failLocks = settings.failLock && frame == 0 ? 1 : 0;
             device->Update();
         }
     }

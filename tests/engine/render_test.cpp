@@ -40,21 +40,26 @@ TEST(Render, SquareCoversExactlyItsScreenRectangleAndNothingElse) {
     }
 }
 
+// Clears, renders and updates through a viewport over part of the device only.
+void DrawThroughViewport(Stage& stage, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+    IDirect3DRMViewport* view = nullptr;
+    ASSERT_GE(stage.rm->CreateViewport(stage.device, stage.camera, x, y, width, height, &view), 0);
+    view->Clear();
+    view->Render(stage.scene);
+    stage.device->Update();
+    view->Release();
+}
+
 TEST(Render, NothingOutsideTheViewportIsTouched) {
     BufferTarget target(kWidth, kHeight, false, 0x5A5A);
     Stage stage(&target);
-    IDirect3DRMViewport* small = nullptr;
-    ASSERT_GE(stage.rm->CreateViewport(stage.device, stage.camera, 100, 50, 200, 150, &small), 0);
     AddAmbient(stage, 1.0f);
     stage.AddMesh(Quad(0, 0, 2, 40)); // far larger than the view
-    small->Clear();
-    small->Render(stage.scene);
-    stage.device->Update();
+    DrawThroughViewport(stage, 100, 50, 200, 150);
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x)
             ASSERT_EQ(target.At(x, y), Inside(x, y, 100, 50, 300, 200) ? 0xFFFF : 0x5A5A)
                 << "pixel " << x << "," << y;
-    small->Release();
 }
 
 TEST(Render, EnormousFacesThroughTheViewTouchNothingOutsideIt) {
@@ -63,8 +68,6 @@ TEST(Render, EnormousFacesThroughTheViewTouchNothingOutsideIt) {
     // must take that without overflow (the sanitized build checks it).
     BufferTarget target(kWidth, kHeight, false, 0x5A5A);
     Stage stage(&target);
-    IDirect3DRMViewport* small = nullptr;
-    ASSERT_GE(stage.rm->CreateViewport(stage.device, stage.camera, 100, 50, 16, 16, &small), 0);
     AddAmbient(stage, 1.0f);
     MeshSpec spec;
     spec.positions = {-1.9296875f, 1.7014118e38f, -0.0028486f, 0.5000057f, -1.0633824e37f, 2.0f,
@@ -72,15 +75,12 @@ TEST(Render, EnormousFacesThroughTheViewTouchNothingOutsideIt) {
     spec.faces = {{0, 1, 2, 3}};
     spec.withNormals = false;
     stage.AddMesh(spec);
-    small->Clear();
-    small->Render(stage.scene);
-    stage.device->Update();
+    DrawThroughViewport(stage, 100, 50, 16, 16);
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x)
             if (!Inside(x, y, 100, 50, 116, 66)) {
                 ASSERT_EQ(target.At(x, y), 0x5A5A) << "pixel " << x << "," << y;
             }
-    small->Release();
 }
 
 TEST(Render, ClearLeavesEveryPixelZeroAndForgetsThePreviousPicture) {
