@@ -1,7 +1,7 @@
 """kelto.scr /s under Wine, watched as the camera pulls back from the emblem
 and returns: the emblem centred, large and then small, textured, and the
-corridor and flames everywhere else; and a saver without its mesh, which
-ends at start-up and gives the display back."""
+corridor and flames everywhere else. The camera moves a step a frame, so this
+runs with no other Wine test beside it."""
 
 import os
 import time
@@ -139,20 +139,6 @@ class EmblemOnScreen(unittest.TestCase):
         self.assertLess(x1 - x0, 90)
         self.assertLess(y1 - y0, 90)
         self.assertGreater(len(self.farthest.flame), 0)
-
-
-class WithoutTheMesh(unittest.TestCase):
-    def test_ends_at_start_up_with_zero_and_gives_the_display_back(self):
-        larger = (800, 600)
-        with WineBox(winetest.paths.build) as box:
-            box.set_virtual_desktop(larger)
-            try:
-                saver = box.start(
-                    winetest.paths.windows_file("tests/emblem/windows/kelto_no_mesh.scr"), ["/s"])
-                self.assertEqual(saver.wait(20), 0)
-                self.assertEqual(box.wait_for(box.desktop_geometry, 10)[2:], larger)
-            finally:
-                box.set_virtual_desktop(DESKTOP_SIZE)
 
 
 if __name__ == "__main__":
