@@ -24,7 +24,8 @@ const char kSaverClassName[] = "Screensaver Class";
 namespace {
 
 const LONG kDroneStartVolume = 0, kRumbleVolume = -200;
-const int kCursorParkX = 640, kCursorParkY = 480;
+// The pointer waits at the screen's bottom right corner.
+const int kCursorParkX = kScreenWidth, kCursorParkY = kScreenHeight;
 
 bool StartPreview(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
     // A number that names no window, or the platform's message-only parent,

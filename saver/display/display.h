@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <ddraw.h>
 
+#include "screen.h"
+
 extern LPDIRECTDRAW ddraw;
 extern LPDIRECTDRAWSURFACE primarySurface;
 extern LPDIRECTDRAWSURFACE backBuffer;
