@@ -10,7 +10,7 @@ extern HWND parentWindow;     // preview parent / options owner from the command
 extern UINT mouseMoveGrace;   // full-screen mouse moves still to be ignored
 extern HWND saverWindow;      // the window of full-screen or preview mode
 extern HBITMAP previewBitmap; // bitmap 112, preview mode only
-extern LONG depthStep;        // 0..141 and back, drives camera and drone volume
+extern LONG depthStep;        // drives camera and drone: scene/camera_path.h
 extern LONG depthFalling;     // 0 counting up, 1 counting down
 
 // The product and its version: the saver window's title and the first line
