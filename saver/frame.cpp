@@ -45,7 +45,8 @@ bool FramePeriodElapsed(DWORD start, DWORD now) {
 // ComposeFrame - the frame step without its wait: picture, flames, emblem,
 // flip, volume, counter, camera.
 void ComposeFrame() {
-    RECT source = GetFrameRect();
+    // Read before DrawFire's lock rewrites surfaceDesc.
+    RECT source = GetLastDescribedRect();
     CopyPicture(&source);
     DrawFire();
     if (sceneReady && RenderScene())

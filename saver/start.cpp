@@ -23,7 +23,6 @@ const char kSaverClassName[] = "Screensaver Class";
 
 namespace {
 
-const LONG kDroneStartVolume = 0, kRumbleVolume = -200;
 // The pointer waits at the screen's bottom right corner.
 const int kCursorParkX = kScreenWidth, kCursorParkY = kScreenHeight;
 
@@ -62,12 +61,7 @@ bool StartFullScreen(HINSTANCE hInstance) {
     if (!InitScene())
         return false;
     InitSound(saverWindow);
-    LoadWaveBuffer(&soundBuffers[kDroneSlot], IDR_DRONE);
-    LoadWaveBuffer(&soundBuffers[kRumbleSlot], IDR_RUMBLE);
-    SetSoundVolume(&soundBuffers[kDroneSlot], kDroneStartVolume);
-    SetSoundVolume(&soundBuffers[kRumbleSlot], kRumbleVolume);
-    PlaySoundLoop(&soundBuffers[kDroneSlot], TRUE);
-    PlaySoundLoop(&soundBuffers[kRumbleSlot], TRUE);
+    StartSoundLoops();
     SetCursorPos(kCursorParkX, kCursorParkY);
     ShowCursor(FALSE);
     return true;

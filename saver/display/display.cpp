@@ -73,10 +73,10 @@ void ReleaseDisplay() {
     ReleaseObject(ddraw);
 }
 
-// GetFrameRect - the size surfaceDesc holds: InitDisplay leaves the 640x480
-// request of renderSurface there, and every fire lock of the 640x480 back
-// buffer writes the same size back. Read it before the fire's lock does.
-RECT GetFrameRect() {
+// GetLastDescribedRect - the size surfaceDesc holds: InitDisplay leaves the
+// 640x480 request of renderSurface there, and every fire lock of the 640x480
+// back buffer writes the same size back. Read it before the fire's lock does.
+RECT GetLastDescribedRect() {
     return {0, 0, LONG(surfaceDesc.dwWidth), LONG(surfaceDesc.dwHeight)};
 }
 
