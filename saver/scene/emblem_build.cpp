@@ -17,10 +17,6 @@ constexpr D3DVALUE kEmblemEmissiveLevel = 0.3f;
 constexpr D3DVALUE kEmblemFaceLevel = 0.8f;
 constexpr uint32_t kEmblemTextureColours = 256;
 
-// Radians a time step about a tilted axis, given in the scene's coordinates.
-constexpr D3DVECTOR kEmblemSpinAxis = {1.0f, -0.5f, 0.5f};
-constexpr D3DVALUE kEmblemSpinAngle = 0.07f;
-
 } // namespace
 
 bool StartEmblemBuild(EmblemBuild& b, IDirect3DRM* engine, IDirect3DRMFrame* root,

@@ -7,6 +7,11 @@
 #include "camera_path.h"
 #include "rmengine/rm.h"
 
+// The spin: radians a time step about a tilted axis, given in the scene's
+// coordinates.
+constexpr D3DVECTOR kEmblemSpinAxis = {1.0f, -0.5f, 0.5f};
+constexpr D3DVALUE kEmblemSpinAngle = 0.07f;
+
 // The objects a build holds while it runs; each is given back at its end,
 // the scene graph keeping what stays in use.
 struct EmblemBuild {
