@@ -3,6 +3,7 @@
 
 #include "display/display.h"
 #include "display/fire.h"
+#include "scene/camera_path.h"
 #include "scene/scene.h"
 #include "sound/sound.h"
 
@@ -14,27 +15,25 @@ LONG depthFalling = 0;
 namespace {
 
 const DWORD kFramePeriodMs = 35;
-const LONG kUpperTurn = 140, kLowerTurn = 1;
-const LONG kVolumePerStep = -10;
 
 } // namespace
 
-// The counter runs 0, 1, ..., 141, 140, ..., 0, 1, ...: it turns on the step
-// that passes a turn, so 141 and 0 occur once per cycle.
+// The counter runs along the camera's path and back: it turns on the step that
+// reaches an end, so each end occurs once per cycle.
 void AdvanceDepthStep() {
     if (depthFalling == 0) {
         ++depthStep;
-        if (depthStep > kUpperTurn)
+        if (depthStep >= kFarthestDepthStep)
             depthFalling = 1 - depthFalling;
     } else {
         --depthStep;
-        if (depthStep < kLowerTurn)
+        if (depthStep <= kNearestDepthStep)
             depthFalling = 1 - depthFalling;
     }
 }
 
 LONG DroneVolume(LONG step) {
-    return kVolumePerStep * step;
+    return kDroneVolumePerStep * step;
 }
 
 // Unsigned difference: the clock wrapping at 2^32 neither lengthens nor
@@ -46,7 +45,8 @@ bool FramePeriodElapsed(DWORD start, DWORD now) {
 // ComposeFrame - the frame step without its wait: picture, flames, emblem,
 // flip, volume, counter, camera.
 void ComposeFrame() {
-    RECT source = GetFrameRect();
+    // Read before DrawFire's lock rewrites surfaceDesc.
+    RECT source = GetLastDescribedRect();
     CopyPicture(&source);
     DrawFire();
     if (sceneReady && RenderScene())

@@ -3,6 +3,9 @@
 #pragma once
 #include <windows.h>
 
+// KELTO_PRODUCT_LINE: the saver window's title and the about text's first line.
+#include "kelto_product.h"
+
 extern BYTE quitRequested;    // the main loop ends when non-zero
 extern BYTE previewMode;      // 1 for the preview keys, never cleared
 extern BYTE soundEnabled;     // 0 off, anything else on
@@ -10,12 +13,8 @@ extern HWND parentWindow;     // preview parent / options owner from the command
 extern UINT mouseMoveGrace;   // full-screen mouse moves still to be ignored
 extern HWND saverWindow;      // the window of full-screen or preview mode
 extern HBITMAP previewBitmap; // bitmap 112, preview mode only
-extern LONG depthStep;        // 0..141 and back, drives camera and drone volume
+extern LONG depthStep;        // drives camera and drone: scene/camera_path.h
 extern LONG depthFalling;     // 0 counting up, 1 counting down
-
-// The product and its version: the saver window's title and the first line
-// of the about text. A literal, so that the about text can take it wide.
-#define KELTO_PRODUCT_LINE "KELTO Screensaver V1.7"
 
 // Title of the saver window; also the key by which a second preview finds the first.
 extern const char kSaverWindowTitle[];

@@ -23,8 +23,8 @@ const char kSaverClassName[] = "Screensaver Class";
 
 namespace {
 
-const LONG kDroneStartVolume = 0, kRumbleVolume = -200;
-const int kCursorParkX = 640, kCursorParkY = 480;
+// The pointer waits at the screen's bottom right corner.
+const int kCursorParkX = kScreenWidth, kCursorParkY = kScreenHeight;
 
 bool StartPreview(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
     // A number that names no window, or the platform's message-only parent,
@@ -61,12 +61,7 @@ bool StartFullScreen(HINSTANCE hInstance) {
     if (!InitScene())
         return false;
     InitSound(saverWindow);
-    LoadWaveBuffer(&soundBuffers[kDroneSlot], IDR_DRONE);
-    LoadWaveBuffer(&soundBuffers[kRumbleSlot], IDR_RUMBLE);
-    SetSoundVolume(&soundBuffers[kDroneSlot], kDroneStartVolume);
-    SetSoundVolume(&soundBuffers[kRumbleSlot], kRumbleVolume);
-    PlaySoundLoop(&soundBuffers[kDroneSlot], TRUE);
-    PlaySoundLoop(&soundBuffers[kRumbleSlot], TRUE);
+    StartSoundLoops();
     SetCursorPos(kCursorParkX, kCursorParkY);
     ShowCursor(FALSE);
     return true;

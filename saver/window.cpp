@@ -1,11 +1,11 @@
 // The window procedure: input and deactivation end the saver.
 #include "saver.h"
 
+#include "display/screen.h"
+
 UINT mouseMoveGrace = 5;
 
 namespace {
-
-const int kPreviewWidth = 160, kPreviewHeight = 120;
 
 void PaintPreview(HWND window) {
     PAINTSTRUCT paint;

@@ -13,7 +13,7 @@ DDSURFACEDESC surfaceDesc;
 
 namespace {
 
-const DWORD kWidth = 640, kHeight = 480, kBitsPerPixel = 16;
+const DWORD kBitsPerPixel = 16;
 
 void ClearBackBuffer() {
     DDBLTFX fx;
@@ -33,7 +33,7 @@ int InitDisplay(HWND window) {
     if (ddraw->SetCooperativeLevel(window,
                                    DDSCL_EXCLUSIVE | DDSCL_ALLOWREBOOT | DDSCL_FULLSCREEN) != DD_OK)
         return 0;
-    if (ddraw->SetDisplayMode(kWidth, kHeight, kBitsPerPixel) != DD_OK)
+    if (ddraw->SetDisplayMode(kScreenWidth, kScreenHeight, kBitsPerPixel) != DD_OK)
         return 0;
 
     surfaceDesc.dwSize = sizeof surfaceDesc;
@@ -53,8 +53,8 @@ int InitDisplay(HWND window) {
     surfaceDesc.dwSize = sizeof surfaceDesc;
     surfaceDesc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
     surfaceDesc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-    surfaceDesc.dwWidth = kWidth;
-    surfaceDesc.dwHeight = kHeight;
+    surfaceDesc.dwWidth = kScreenWidth;
+    surfaceDesc.dwHeight = kScreenHeight;
     if (ddraw->CreateSurface(&surfaceDesc, &renderSurface, NULL) != DD_OK)
         return 0;
 
@@ -73,10 +73,10 @@ void ReleaseDisplay() {
     ReleaseObject(ddraw);
 }
 
-// GetFrameRect - the size surfaceDesc holds: InitDisplay leaves the 640x480
-// request of renderSurface there, and every fire lock of the 640x480 back
-// buffer writes the same size back. Read it before the fire's lock does.
-RECT GetFrameRect() {
+// GetLastDescribedRect - the size surfaceDesc holds: InitDisplay leaves the
+// 640x480 request of renderSurface there, and every fire lock of the 640x480
+// back buffer writes the same size back. Read it before the fire's lock does.
+RECT GetLastDescribedRect() {
     return {0, 0, LONG(surfaceDesc.dwWidth), LONG(surfaceDesc.dwHeight)};
 }
 

@@ -4,20 +4,23 @@
 #include <windows.h>
 #include <ddraw.h>
 
+#include "screen.h"
+
 extern LPDIRECTDRAW ddraw;
 extern LPDIRECTDRAWSURFACE primarySurface;
 extern LPDIRECTDRAWSURFACE backBuffer;
 extern LPDIRECTDRAWSURFACE renderSurface;
 extern LPDIRECTDRAWSURFACE backgroundSurface;
-extern DDSURFACEDESC surfaceDesc; // shared by start-up, the fire lock and GetFrameRect
+extern DDSURFACEDESC surfaceDesc; // written by start-up and each fire lock
 
 int InitDisplay(HWND window);
 void ReleaseDisplay();
 
 // The frame step's work on the surfaces: the frame's rectangle, the corridor
 // picture copied into backBuffer, the emblem's render laid over it with black
-// as the transparent colour, and the composed frame shown.
-RECT GetFrameRect();
+// as the transparent colour, and the composed frame shown. The rectangle is
+// the size of whatever surface surfaceDesc last described.
+RECT GetLastDescribedRect();
 void CopyPicture(RECT* source);
 void OverlayRender(RECT* source);
 void ShowFrame();

@@ -2,6 +2,7 @@
 // six flames. Everything but DrawFire is plain arithmetic on bytes and 16-bit
 // pixels, so the host build runs it under sanitizers and benchmarks too.
 #pragma once
+#include "flame_colour.h"
 #include "flame_layout.h"
 
 #include <cstdint>

@@ -7,8 +7,6 @@ std::uint8_t fireField[kFireWidth * kFireHeight * kFireChannels];
 namespace {
 
 const int kRandomMax = 32767;
-const std::uint8_t kHotSpotHeat = 255;
-const int kWarmEmberHeat = 50, kFaintEmberHeat = 20;
 
 // One draw scaled to 0..n; the divisor is the largest draw, so n itself comes
 // only from a draw of 32767.
@@ -16,13 +14,18 @@ int DrawUpTo(int n) {
     return FireRandom() * n / kRandomMax;
 }
 
+// Each seed draws its column first, then its row.
 void SeedHotSpots(int channel) {
-    for (int seed = 0; seed < 12 - 3 * channel; ++seed) {
+    for (int seed = 0; seed < HotSpotCount(channel); ++seed) {
         int i = DrawUpTo(HotSpotColumnSpan(channel)) + HotSpotFirstColumn(channel);
-        int j = 100 - (DrawUpTo(HotSpotRowSpan(channel)) + 1);
+        int j = kFuelLine - DrawUpTo(HotSpotRowSpan(channel));
         for (int di = -1; di <= 1; ++di)
-            FireCell(i + di, j, channel) = kHotSpotHeat;
+            FireCell(i + di, j, channel) = std::uint8_t(kHotSpotHeat);
     }
+}
+
+int DrawEmberColumn(int channel) {
+    return DrawUpTo(EmberColumnSpan(channel)) + EmberFirstColumn(channel);
 }
 
 // Each of the three cells gets its own draw, after the draws of i and j.
@@ -32,17 +35,17 @@ void SeedEmbers(int channel, int i, int j, int heat) {
 }
 
 void SeedWarmEmbers(int channel) {
-    for (int seed = 0; seed < 9 - 3 * channel; ++seed) {
-        int i = DrawUpTo(15 - 5 * channel) + 4 * channel + 20;
-        int j = 100 - (DrawUpTo(15 / (channel + 1)) + 16);
+    for (int seed = 0; seed < EmberCount(channel); ++seed) {
+        int i = DrawEmberColumn(channel);
+        int j = kFuelLine - kWarmEmberRise - DrawUpTo(WarmEmberRowSpan(channel));
         SeedEmbers(channel, i, j, kWarmEmberHeat);
     }
 }
 
 void SeedFaintEmbers(int channel) {
-    for (int seed = 0; seed < 9 - 3 * channel; ++seed) {
-        int i = DrawUpTo(15 - 5 * channel) + 4 * channel + 20;
-        int j = 100 - (DrawUpTo(16) + 1);
+    for (int seed = 0; seed < EmberCount(channel); ++seed) {
+        int i = DrawEmberColumn(channel);
+        int j = kFuelLine - DrawUpTo(kFaintEmberRowSpan);
         SeedEmbers(channel, i, j, kFaintEmberHeat);
     }
 }

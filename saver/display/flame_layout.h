@@ -1,31 +1,56 @@
-// Where the six torch flames burn on the 640x480 screen and what their cells
-// put there. The saver draws its flames by these numbers, the corridor
-// generator puts the bowls under them and keeps the stone behind them dark
-// enough for their glow, and the build writes them out for the tests that
-// look at the running saver, so none of them can drift apart.
+// Where the six torch flames burn on the 640x480 screen and where each
+// channel's seeds fall. The saver draws its flames by these numbers, the
+// corridor generator puts the bowls under them, and the build writes them out
+// for the tests that look at the running saver, so none of them can drift
+// apart. What the cells put there is in flame_colour.h.
 #pragma once
 #include <algorithm>
-#include <cstdint>
 
 // Heat field of 50 x 100 cells x 3 channels; j grows toward the flame's base.
 constexpr int kFireWidth = 50, kFireHeight = 100, kFireChannels = 3;
 // Rows j 98 and 99 heat the flame but are never shown.
 constexpr int kDrawnRows = 98;
-constexpr int kGlowLimit = 36; // hotter cells take a ramp colour
-constexpr int kColdLimit = 1;  // this cold or colder leaves the picture alone
 
-// Hot spots of a channel: centres in the columns from the first to first +
-// span, rows from the fuel line (j 99) up by the row span; each heats its
-// centre and both neighbours. The farther the pair, the narrower the seeds.
+// The fuel line: only the seeds write it.
+constexpr int kFuelLine = kFireHeight - 1;
+
+// Seeds of a channel, thrown in at the flame's base every step: hot spots,
+// then warm and faint embers. Each heats its centre and both neighbours in
+// the row; centres lie in the columns from the first to first + span. The
+// farther the pair, the fewer and the narrower the seeds.
+constexpr int kHotSpotHeat = 255, kWarmEmberHeat = 50, kFaintEmberHeat = 20;
+
+constexpr int HotSpotCount(int channel) {
+    return 12 - 3 * channel;
+}
 constexpr int HotSpotFirstColumn(int channel) {
     return 4 * channel + 22;
 }
 constexpr int HotSpotColumnSpan(int channel) {
     return 12 - 5 * channel;
 }
+// Hot spots lie from the fuel line up by this many rows.
 constexpr int HotSpotRowSpan(int channel) {
     return 16 / (channel + 1);
 }
+
+// As many warm embers as faint ones, in the same columns.
+constexpr int EmberCount(int channel) {
+    return 9 - 3 * channel;
+}
+constexpr int EmberFirstColumn(int channel) {
+    return 4 * channel + 20;
+}
+constexpr int EmberColumnSpan(int channel) {
+    return 15 - 5 * channel;
+}
+// Warm embers lie from kWarmEmberRise rows above the fuel line up by the row
+// span; faint embers from the fuel line up by theirs.
+constexpr int kWarmEmberRise = 15;
+constexpr int WarmEmberRowSpan(int channel) {
+    return 15 / (channel + 1);
+}
+constexpr int kFaintEmberRowSpan = 16;
 
 // Screen position of cell (i, j): (x + dx * i, y + j).
 struct FlamePlacement {
@@ -72,29 +97,5 @@ constexpr ScreenRect HotSpotBand(int flame) {
     const int channel = FlameChannel(flame);
     const int first = HotSpotFirstColumn(channel) - 1;
     const int last = HotSpotFirstColumn(channel) + HotSpotColumnSpan(channel) + 1;
-    return FlameCells(flame, first, kFireHeight - 1 - HotSpotRowSpan(channel), last,
-                      kDrawnRows - 1);
-}
-
-// A hot cell's colour, 5-6-5: pure green up to 61, then red and blue rise
-// toward a near white core.
-constexpr std::uint16_t FlameColour(int heat) {
-    if (heat < 62)
-        return 0x0780;
-    if (heat < 124)
-        return std::uint16_t(((((heat - 30) >> 3) + 12) << 11) + 0x07C0 + (heat - 62) / 3);
-    return 0xFFDF;
-}
-
-// What a warm cell adds to its pixel as a plain 16-bit addition: its heat in
-// green, the rear flames half of it in steps of two; a 5-bit green field
-// (glow shift 1) halves it again.
-constexpr std::uint16_t FlameGlow(int channel, int heat, int glowShift) {
-    const int level = heat >> glowShift;
-    return std::uint16_t(channel == 2 ? (level >> 2) << 6 : level << 5);
-}
-
-// The most green a flame's glow adds to a pixel on a 5-6-5 display.
-constexpr int FlameGlowGreen(int flame) {
-    return FlameGlow(FlameChannel(flame), kGlowLimit, 0) >> 5;
+    return FlameCells(flame, first, kFuelLine - HotSpotRowSpan(channel), last, kDrawnRows - 1);
 }

@@ -16,11 +16,11 @@ IDirect3DRMFrame* emblemFrame = nullptr;
 namespace {
 
 // Texture from picture 109. A missing picture leaves the emblem untextured.
-void MakeEmblemTexture(IDirect3DRM* rm) {
+void MakeEmblemTexture(IDirect3DRM* engine) {
     emblemPicture = LoadBitmapSurface(ddraw, MAKEINTRESOURCEA(IDB_EMBLEM), 0, 0);
     if (!emblemPicture)
         return;
-    if (rm->CreateTextureFromSurface(emblemPicture, &emblemTexture) < 0)
+    if (engine->CreateTextureFromSurface(emblemPicture, &emblemTexture) < 0)
         emblemTexture = nullptr;
 }
 
@@ -28,17 +28,16 @@ void MakeEmblemTexture(IDirect3DRM* rm) {
 
 // BuildEmblemScene - fills the scene of InitScene. False when the mesh, a
 // frame, a light, the material or the spin cannot be made; what it made is
-// then given back (frames already in the scene go with sceneFrame).
-bool BuildEmblemScene(IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame,
-                      IDirect3DRMFrame* cameraFrame) {
+// then given back (frames already in the scene go with its root).
+bool BuildEmblemScene(IDirect3DRM* engine, IDirect3DRMFrame* root, IDirect3DRMFrame* camera) {
     D3DRMLOADRESOURCE mesh = {nullptr, MAKEINTRESOURCEA(IDR_EMBLEM_MESH), "xfile"};
     EmblemBuild b;
-    if (!StartEmblemBuild(b, rm, sceneFrame, cameraFrame, &mesh, D3DRMLOAD_FROMRESOURCE)) {
+    if (!StartEmblemBuild(b, engine, root, camera, &mesh, D3DRMLOAD_FROMRESOURCE)) {
         GiveBackEmblemBuild(b);
         return false;
     }
-    MakeEmblemTexture(rm);
-    if (!FinishEmblemBuild(b, sceneFrame, emblemTexture)) {
+    MakeEmblemTexture(engine);
+    if (!FinishEmblemBuild(b, root, emblemTexture)) {
         GiveBackEmblemBuild(b);
         ReleaseEmblemScene();
         return false;

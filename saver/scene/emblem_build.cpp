@@ -1,12 +1,10 @@
-// The emblem scene's build and camera, shared by the saver and the preview
-// generator: the textured emblem spinning about its tilted axis, its two
-// lights and material, and where the camera stands.
+// The emblem scene's build, shared by the saver and the preview generator:
+// the textured emblem spinning about its tilted axis, its two lights and
+// material, and the camera at the start of its path.
 #include "emblem_scene.h"
 #include "release.h"
 
 namespace {
-
-constexpr D3DVALUE kCameraX = 0.0f, kCameraY = 1.0f, kCameraZBase = -12.0f;
 
 // A parallel-point light in front of the emblem and a strong ambient, so the
 // texture reads at every angle of the spin.
@@ -19,41 +17,31 @@ constexpr D3DVALUE kEmblemEmissiveLevel = 0.3f;
 constexpr D3DVALUE kEmblemFaceLevel = 0.8f;
 constexpr uint32_t kEmblemTextureColours = 256;
 
-// Radians a time step about a tilted axis, given in the scene's coordinates.
-constexpr D3DVECTOR kEmblemSpinAxis = {1.0f, -0.5f, 0.5f};
-constexpr D3DVALUE kEmblemSpinAngle = 0.07f;
-
 } // namespace
 
-// The depth is worked out in double and stored single-precision.
-D3DVECTOR CameraPosition(int32_t depthStep) {
-    return {kCameraX, kCameraY, D3DVALUE(double(kCameraZBase) - double(depthStep))};
-}
-
-bool StartEmblemBuild(EmblemBuild& b, IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame,
-                      IDirect3DRMFrame* cameraFrame, void* meshSource,
-                      D3DRMLOADOPTIONS meshOptions) {
-    const D3DVECTOR camera = CameraPosition(0);
-    if (!(rm->CreateMeshBuilder(&b.emblemBuilder) >= 0 &&
+bool StartEmblemBuild(EmblemBuild& b, IDirect3DRM* engine, IDirect3DRMFrame* root,
+                      IDirect3DRMFrame* camera, void* meshSource, D3DRMLOADOPTIONS meshOptions) {
+    const D3DVECTOR start = CameraPosition(kNearestDepthStep);
+    if (!(engine->CreateMeshBuilder(&b.emblemBuilder) >= 0 &&
           b.emblemBuilder->Load(meshSource, nullptr, meshOptions, nullptr, nullptr) >= 0 &&
-          rm->CreateFrame(sceneFrame, &b.emblemFrame) >= 0 &&
-          cameraFrame->SetPosition(sceneFrame, camera.x, camera.y, camera.z) >= 0 &&
-          rm->CreateFrame(sceneFrame, &b.lightFrame) >= 0 &&
-          b.lightFrame->SetPosition(sceneFrame, kEmblemLightPosition.x, kEmblemLightPosition.y,
+          engine->CreateFrame(root, &b.emblemFrame) >= 0 &&
+          camera->SetPosition(root, start.x, start.y, start.z) >= 0 &&
+          engine->CreateFrame(root, &b.lightFrame) >= 0 &&
+          b.lightFrame->SetPosition(root, kEmblemLightPosition.x, kEmblemLightPosition.y,
                                     kEmblemLightPosition.z) >= 0 &&
-          rm->CreateLightRGB(D3DRMLIGHT_PARALLELPOINT, kEmblemLightLevel, kEmblemLightLevel,
-                             kEmblemLightLevel, &b.emblemLight) >= 0 &&
+          engine->CreateLightRGB(D3DRMLIGHT_PARALLELPOINT, kEmblemLightLevel, kEmblemLightLevel,
+                                 kEmblemLightLevel, &b.emblemLight) >= 0 &&
           b.lightFrame->AddLight(b.emblemLight) >= 0 &&
-          rm->CreateLightRGB(D3DRMLIGHT_AMBIENT, kAmbientLightLevel, kAmbientLightLevel,
-                             kAmbientLightLevel, &b.ambientLight) >= 0 &&
-          sceneFrame->AddLight(b.ambientLight) >= 0 &&
-          rm->CreateMaterial(kEmblemMaterialPower, &b.emblemMaterial) >= 0))
+          engine->CreateLightRGB(D3DRMLIGHT_AMBIENT, kAmbientLightLevel, kAmbientLightLevel,
+                                 kAmbientLightLevel, &b.ambientLight) >= 0 &&
+          root->AddLight(b.ambientLight) >= 0 &&
+          engine->CreateMaterial(kEmblemMaterialPower, &b.emblemMaterial) >= 0))
         return false;
     b.emblemMaterial->SetEmissive(kEmblemEmissiveLevel, kEmblemEmissiveLevel, kEmblemEmissiveLevel);
     return true;
 }
 
-bool FinishEmblemBuild(EmblemBuild& b, IDirect3DRMFrame* sceneFrame, IDirect3DRMTexture* texture) {
+bool FinishEmblemBuild(EmblemBuild& b, IDirect3DRMFrame* root, IDirect3DRMTexture* texture) {
     if (texture)
         texture->SetColors(kEmblemTextureColours);
     b.emblemBuilder->SetQuality(D3DRMRENDER_FLAT);
@@ -65,8 +53,8 @@ bool FinishEmblemBuild(EmblemBuild& b, IDirect3DRMFrame* sceneFrame, IDirect3DRM
         b.emblemMesh = nullptr;
     if (b.emblemMesh)
         b.emblemFrame->AddVisual(b.emblemMesh);
-    return b.emblemFrame->SetRotation(sceneFrame, kEmblemSpinAxis.x, kEmblemSpinAxis.y,
-                                      kEmblemSpinAxis.z, kEmblemSpinAngle) >= 0;
+    return b.emblemFrame->SetRotation(root, kEmblemSpinAxis.x, kEmblemSpinAxis.y, kEmblemSpinAxis.z,
+                                      kEmblemSpinAngle) >= 0;
 }
 
 void GiveBackEmblemBuild(EmblemBuild& b) {

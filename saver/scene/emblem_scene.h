@@ -1,16 +1,16 @@
-// The emblem scene without the platform: the camera's place at each depth
-// step and the build of the emblem, its lights, material and spin. The saver
-// builds its scene with them from its resources and places its camera every
-// frame; the preview generator renders its still with them from the asset
-// files, so the two cannot drift apart.
+// The emblem scene without the platform: the build of the emblem, its
+// lights, material and spin, with the camera at the start of its path. The
+// saver builds its scene with it from its resources; the preview generator
+// renders its still with it from the asset files, so the two cannot drift
+// apart.
 #pragma once
+#include "camera_path.h"
 #include "rmengine/rm.h"
 
-constexpr D3DVALUE kBackPlane = 5000.0f;
-
-// CameraPosition - where the camera stands relative to the scene's root at a
-// depth step: 0 is the start of the build, every step one unit further back.
-D3DVECTOR CameraPosition(int32_t depthStep);
+// The spin: radians a time step about a tilted axis, given in the scene's
+// coordinates.
+constexpr D3DVECTOR kEmblemSpinAxis = {1.0f, -0.5f, 0.5f};
+constexpr D3DVALUE kEmblemSpinAngle = 0.07f;
 
 // The objects a build holds while it runs; each is given back at its end,
 // the scene graph keeping what stays in use.
@@ -32,11 +32,10 @@ struct EmblemBuild {
 // meshOptions (a program resource or bytes in memory), the emblem's frame,
 // the camera at its start, the lights and the material. False at the first
 // call that fails.
-bool StartEmblemBuild(EmblemBuild& b, IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame,
-                      IDirect3DRMFrame* cameraFrame, void* meshSource,
-                      D3DRMLOADOPTIONS meshOptions);
+bool StartEmblemBuild(EmblemBuild& b, IDirect3DRM* engine, IDirect3DRMFrame* root,
+                      IDirect3DRMFrame* camera, void* meshSource, D3DRMLOADOPTIONS meshOptions);
 // FinishEmblemBuild - the texture (null: the emblem stays untextured), the
 // builder's looks, the visible mesh and the spin. Only a failed spin gives
 // false: what another call leaves unmade, the calls that need it skip.
-bool FinishEmblemBuild(EmblemBuild& b, IDirect3DRMFrame* sceneFrame, IDirect3DRMTexture* texture);
+bool FinishEmblemBuild(EmblemBuild& b, IDirect3DRMFrame* root, IDirect3DRMTexture* texture);
 void GiveBackEmblemBuild(EmblemBuild& b);

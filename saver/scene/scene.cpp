@@ -1,8 +1,9 @@
 #include "scene.h"
 
+#include "camera_path.h"
 #include "display/display.h"
-#include "emblem_scene.h"
 #include "release.h"
+#include "stage.h"
 
 IDirect3DRM* rm = nullptr;
 IDirect3DRMDevice* rmDevice = nullptr;
@@ -35,17 +36,9 @@ bool InitScene() {
         return false;
     if (rm->CreateDeviceFromSurface(nullptr, ddraw, renderSurface, &rmDevice) < 0)
         return false;
-    if (rm->CreateFrame(nullptr, &sceneFrame) < 0)
+    if (!MakeSceneFrames(rm, &sceneFrame, &cameraFrame))
         return false;
-    if (rm->CreateFrame(sceneFrame, &cameraFrame) < 0)
-        return false;
-    uint32_t width = rmDevice->GetWidth();
-    uint32_t height = rmDevice->GetHeight();
-    if (rm->CreateViewport(rmDevice, cameraFrame, 0, 0, width, height, &rmViewport) < 0) {
-        ReleaseDevice();
-        return false;
-    }
-    if (rmViewport->SetBack(kBackPlane) < 0) {
+    if (!MakeViewport(rm, rmDevice, cameraFrame, &rmViewport)) {
         ReleaseDevice();
         return false;
     }
@@ -67,10 +60,10 @@ bool RenderScene() {
     return rmDevice->Update() >= 0;
 }
 
-// PlaceCamera - moves the camera to its place at a depth step; the move shows
-// from the next RenderScene on.
-void PlaceCamera(int32_t depthStep) {
-    const D3DVECTOR camera = CameraPosition(depthStep);
+// PlaceCamera - moves the camera to its place at a step of the depth counter;
+// the move shows from the next RenderScene on.
+void PlaceCamera(int32_t step) {
+    const D3DVECTOR camera = CameraPosition(step);
     cameraFrame->SetPosition(sceneFrame, camera.x, camera.y, camera.z);
 }
 

@@ -12,9 +12,11 @@ extern bool sceneReady; // gates every per-frame retained-mode call
 
 bool InitScene();
 bool RenderScene();
-void PlaceCamera(int32_t depthStep);
+void PlaceCamera(int32_t step);
 void ReleaseScene();
-bool BuildEmblemScene(IDirect3DRM* rm, IDirect3DRMFrame* sceneFrame, IDirect3DRMFrame* cameraFrame);
+// BuildEmblemScene - the emblem's content into the empty scene under root,
+// seen from camera: InitScene passes its rm, sceneFrame and cameraFrame.
+bool BuildEmblemScene(IDirect3DRM* engine, IDirect3DRMFrame* root, IDirect3DRMFrame* camera);
 
 // The emblem's picture and texture, while the scene exists; ReleaseScene
 // gives them back through ReleaseEmblemScene. emblemFrame is held by

@@ -5,6 +5,7 @@
 #include "sound.h"
 
 #include "release.h"
+#include "resources/resource.h"
 #include "saver.h"
 
 #include <mmsystem.h>
@@ -17,6 +18,9 @@ LPDIRECTSOUNDBUFFER soundBuffers[2] = {NULL, NULL};
 namespace {
 
 const char kWaveResourceType[] = "WAVE";
+// The drone starts at its recorded level, as the camera starts nearest; the
+// rumble stays quieter throughout.
+const LONG kDroneStartVolume = 0, kRumbleVolume = -200;
 
 static_assert(sizeof(WAVEFORMATEX) == 18, "the format record is read as 18 bytes");
 
@@ -154,6 +158,17 @@ void PlaySoundLoop(LPDIRECTSOUNDBUFFER* bufferSlot, BOOL loop) {
     if (status == DSBSTATUS_PLAYING)
         return;
     (*bufferSlot)->Play(0, 0, loop ? DSBPLAY_LOOPING : 0);
+}
+
+// StartSoundLoops - each step is best effort: a wave that cannot be loaded
+// leaves its slot empty, and the calls on an empty slot do nothing.
+void StartSoundLoops() {
+    LoadWaveBuffer(&soundBuffers[kDroneSlot], IDR_DRONE);
+    LoadWaveBuffer(&soundBuffers[kRumbleSlot], IDR_RUMBLE);
+    SetSoundVolume(&soundBuffers[kDroneSlot], kDroneStartVolume);
+    SetSoundVolume(&soundBuffers[kRumbleSlot], kRumbleVolume);
+    PlaySoundLoop(&soundBuffers[kDroneSlot], TRUE);
+    PlaySoundLoop(&soundBuffers[kRumbleSlot], TRUE);
 }
 
 // ReleaseSounds - the buffers, then the sound object they came from.

@@ -16,4 +16,7 @@ BOOL LoadWaveImage(LPDIRECTSOUNDBUFFER* bufferSlot, const void* image, DWORD siz
 void SetSoundVolume(LPDIRECTSOUNDBUFFER* bufferSlot, LONG volume);
 void SetDroneVolume(LONG volume);
 void PlaySoundLoop(LPDIRECTSOUNDBUFFER* bufferSlot, BOOL loop);
+// Loads both waves into their slots, sets their volumes and starts them
+// looping: the start-up's sound after InitSound.
+void StartSoundLoops();
 void ReleaseSounds();

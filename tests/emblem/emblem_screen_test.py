@@ -78,8 +78,9 @@ class Look:
 class EmblemOnScreen(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        corridor = load_bmp(winetest.paths.asset("corridor.bmp")).map(to_display_565)
-        flame_rectangles = [flame.rectangle for flame in flames.load_layout().flames]
+        cls.corridor = load_bmp(winetest.paths.asset("corridor.bmp")).map(to_display_565)
+        cls.layout = flames.load_layout()
+        flame_rectangles = [flame.rectangle for flame in cls.layout.flames]
         cls.looks = []
         with WineBox(winetest.paths.build) as box:
             box.set_virtual_desktop(DESKTOP_SIZE)
@@ -89,7 +90,7 @@ class EmblemOnScreen(unittest.TestCase):
                 end = time.monotonic() + WATCH_SECONDS
                 been_far = back_near = False
                 while time.monotonic() < end and not back_near:
-                    look = Look(box.screenshot_565(), corridor, flame_rectangles)
+                    look = Look(box.screenshot_565(), cls.corridor, flame_rectangles)
                     if not look.is_saver_frame():
                         continue
                     cls.looks.append(look)
@@ -139,6 +140,19 @@ class EmblemOnScreen(unittest.TestCase):
         self.assertLess(x1 - x0, 90)
         self.assertLess(y1 - y0, 90)
         self.assertGreater(len(self.farthest.flame), 0)
+
+    def test_nearest_emblem_stays_within_the_extent_the_flame_checks_mask(self):
+        # The flame checks take their shots whenever they come, the emblem
+        # nearest among them: outside the flames and the emblem's extent the
+        # frame must still be the bare picture, and the emblem seen must lie
+        # within that extent.
+        winetest.assert_same_picture(self, self.nearest.shot, self.corridor, self.layout.masks(),
+                                     name="nearest")
+        x0, y0, x1, y1 = self.nearest.box
+        left, top, right, bottom = self.layout.emblem_nearest
+        self.assertTrue(left <= x0 and top <= y0 and x1 <= right and y1 <= bottom,
+                        f"emblem seen at {self.nearest.box}, outside its extent "
+                        f"{self.layout.emblem_nearest}")
 
 
 if __name__ == "__main__":

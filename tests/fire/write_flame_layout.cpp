@@ -1,5 +1,6 @@
 // Writes the flames' layout as JSON for the tests that look at the running
 // saver: they find the flames where the saver draws them, by its own header.
+#include "flame_colour.h"
 #include "flame_layout.h"
 
 #include <cstdio>

@@ -4,7 +4,10 @@ look at them.
 The layout comes from the saver's own header: the build writes it into
 <build>/flame_layout.json (tests/fire/write_flame_layout.cpp), so these tests
 find the flames wherever the saver draws them. Its values are checked against
-their written-out figures natively, in tests/fire/fire_draw_test.cpp.
+their written-out figures natively, in tests/fire/fire_draw_test.cpp. The
+emblem's extent at its nearest, which may cover the flames, comes likewise
+from the saver's own scene: <build>/emblem_extent.json
+(tests/emblem/write_emblem_extent.cpp).
 """
 
 import json
@@ -15,9 +18,6 @@ from dataclasses import dataclass
 import winetest
 from images import expand_565, load_bmp, to_display_565
 from winebox import WineBox
-
-# The largest the emblem grows on the screen, at its nearest to the camera.
-EMBLEM_NEAREST = (200, 120, 440, 360)
 
 
 @dataclass
@@ -31,19 +31,22 @@ class Flame:
 class Layout:
     flames: list
     hot_colours: set  # how the gdi back end shows the colours of hot cells
+    emblem_nearest: tuple  # the most the emblem covers, at its nearest; edges included
 
     def masks(self):
         """The flames' rectangles and the emblem's extent: outside them the
         screen shows the corridor picture as it is."""
-        return [flame.rectangle for flame in self.flames] + [EMBLEM_NEAREST]
+        return [flame.rectangle for flame in self.flames] + [self.emblem_nearest]
 
 
 def load_layout():
     with open(os.path.join(winetest.paths.build, "flame_layout.json")) as file:
         data = json.load(file)
+    with open(os.path.join(winetest.paths.build, "emblem_extent.json")) as file:
+        emblem_nearest = tuple(json.load(file)["nearest"])
     flames = [Flame(f["name"], tuple(f["rectangle"]), tuple(f["hot_spot_band"]))
               for f in data["flames"]]
-    return Layout(flames, {expand_565(value) for value in data["hot_colours"]})
+    return Layout(flames, {expand_565(value) for value in data["hot_colours"]}, emblem_nearest)
 
 
 @dataclass

@@ -12,12 +12,6 @@ from winebox import DESKTOP_SIZE, WineBox
 
 SAVER_TITLE = winetest.PRODUCT_LINE
 
-# Where the emblem draws over the corridor picture, nearest to the camera, as
-# an inclusive rectangle (x0, y0, x1, y1): nearly the whole height and about
-# 590 pixels of width around the centre. Outside it and the flames' rectangles
-# the screen shows the bare picture.
-EMBLEM_AREA = (25, 0, 614, 479)
-
 
 def saver_path():
     return winetest.paths.windows_file("saver/kelto.scr")
@@ -57,8 +51,9 @@ class Picture(unittest.TestCase):
         self.saver = start_saver(self.box)
         self.addCleanup(self.saver.kill)
         self.expected = load_bmp(winetest.paths.asset("corridor.bmp")).map(to_display_565)
-        self.drawn_areas = [flame.rectangle for flame in flames.load_layout().flames]
-        self.drawn_areas.append(EMBLEM_AREA)
+        # Outside the flames' rectangles and the emblem's extent at its
+        # nearest the screen shows the bare picture.
+        self.drawn_areas = flames.load_layout().masks()
 
     def tearDown(self):
         self.box.key("space")

@@ -545,7 +545,11 @@ Material Shade(const Hit& hit) {
     return m;
 }
 
-// Flames light the stone a pale yellow-green, greener close by.
+// Flames light the stone a pale yellow-green, greener close by. Not the
+// colours the saver draws them in (saver/display/flame_colour.h): those are
+// single cells' saturated greens, while the stone takes the light of whole
+// flames, white cores included. Lit in the drawn green, the stone would match
+// the flames and lose the contrast that makes them stand out.
 Vec FlameLight(double distance) {
     const double near = std::exp(-distance * 1.4);
     return Vec{0.95, 0.88, 0.62} * (1 - near) + Vec{0.55, 1.0, 0.42} * near;

@@ -2,15 +2,18 @@
 // each wall, ray-traced from analytic geometry, and the palette that carries
 // it onto a 5-6-5 display without bands.
 #pragma once
+#include "flame_colour.h"
 #include "flame_layout.h"
 #include "image.h"
+#include "screen.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-constexpr int kCorridorWidth = 640;
-constexpr int kCorridorHeight = 480;
+// The picture fills the saver's screen.
+constexpr int kCorridorWidth = kScreenWidth;
+constexpr int kCorridorHeight = kScreenHeight;
 
 // Colour planes with fractional values (0-255, as displayed), before the
 // palette is chosen.

@@ -2,22 +2,20 @@
 // picture as the 16-bit display shows it, the torch fire's own simulation and
 // drawing after its first seconds, the emblem rendered by our engine from the
 // saver's own scene and copied over with black as the transparent colour,
-// then a filtered reduction to 160x120.
+// then a filtered reduction to the preview's size.
 #include "bmp.h"
+#include "camera_path.h"
 #include "corridor.h"
-#include "emblem_scene.h"
+#include "emblem_stage.h"
 #include "fire.h"
-#include "rmengine/rm.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kPreviewWidth = 160, kPreviewHeight = 120;
 constexpr int kFireFrames = 60; // about two seconds at 35 ms a frame
 // The emblem as the saver shows it at frame 8, early in its pull back: large
 // enough for its name to read in the small picture, between the front flames,
@@ -45,94 +43,16 @@ void BurnFire(std::vector<uint16_t>* frame) {
     }
 }
 
-// A 640x480 565 picture in memory as the device's target, cleared as the
-// saver's render surface is.
-class FrameTarget : public RMRenderTarget {
-  public:
-    bool Lock(RMPixels* out) override {
-        *out = {pixels.data(), kCorridorWidth * 2, kCorridorWidth, kCorridorHeight, 0xF800, 0x07E0,
-                0x001F};
-        return true;
-    }
-    void Unlock() override {}
-    std::vector<uint16_t> pixels = std::vector<uint16_t>(size_t(kCorridorWidth) * kCorridorHeight);
-};
-
-// Everything the still is made of, given back at its end; the device's
-// target outlives it.
-struct EmblemStill {
-    IDirect3DRM* rm = nullptr;
-    IDirect3DRMDevice* device = nullptr;
-    IDirect3DRMFrame* sceneFrame = nullptr;
-    IDirect3DRMFrame* cameraFrame = nullptr;
-    IDirect3DRMViewport* viewport = nullptr;
-    ~EmblemStill() {
-        for (IDirect3DRMObject* object : std::initializer_list<IDirect3DRMObject*>{
-                 viewport, cameraFrame, sceneFrame, device, rm})
-            if (object)
-                object->Release();
-    }
-};
-
-// The emblem's picture as a GDI copy puts it on a 565 surface.
-bool MakeEmblemTexture(IDirect3DRM* rm, const RgbImage& picture, IDirect3DRMTexture** texture) {
-    std::vector<uint16_t> pixels(picture.pixels.size());
-    std::transform(picture.pixels.begin(), picture.pixels.end(), pixels.begin(), To565);
-    const RMPixels surface{pixels.data(),
-                           picture.width * 2,
-                           uint32_t(picture.width),
-                           uint32_t(picture.height),
-                           0xF800,
-                           0x07E0,
-                           0x001F};
-    return rm->CreateTextureFromPixels(surface, texture) >= 0;
-}
-
-// The engine, the device, the root and camera frames and the viewport, as
-// InitScene makes them.
-bool MakeStage(FrameTarget* target, EmblemStill& still) {
-    IDirect3DRM*& rm = still.rm;
-    return Direct3DRMCreate(&rm) >= 0 && rm->CreateDeviceFromTarget(target, &still.device) >= 0 &&
-           rm->CreateFrame(nullptr, &still.sceneFrame) >= 0 &&
-           rm->CreateFrame(still.sceneFrame, &still.cameraFrame) >= 0 &&
-           rm->CreateViewport(still.device, still.cameraFrame, 0, 0, still.device->GetWidth(),
-                              still.device->GetHeight(), &still.viewport) >= 0 &&
-           still.viewport->SetBack(kBackPlane) >= 0;
-}
-
-// The saver's own build from the mesh and picture files; a picture that does
-// not decode fails the still instead of leaving the emblem untextured. The
-// mesh keeps its texture.
-bool MakeEmblem(const std::string& dir, EmblemStill& still) {
-    std::vector<uint8_t> mesh, file;
-    RgbImage picture;
-    if (!ReadFileBytes(dir + "/emblem.x", &mesh) || !ReadFileBytes(dir + "/emblem.bmp", &file) ||
-        !DecodeBmp(file, &picture))
-        return false;
-    D3DRMLOADMEMORY memory{mesh.data(), uint32_t(mesh.size())};
-    EmblemBuild b;
-    IDirect3DRMTexture* texture = nullptr;
-    const bool built = StartEmblemBuild(b, still.rm, still.sceneFrame, still.cameraFrame, &memory,
-                                        D3DRMLOAD_FROMMEMORY) &&
-                       MakeEmblemTexture(still.rm, picture, &texture) &&
-                       FinishEmblemBuild(b, still.sceneFrame, texture);
-    if (texture)
-        texture->Release();
-    GiveBackEmblemBuild(b);
-    return built;
-}
-
 // The saver's frames up to kEmblemFrames: each moves the scene one step and
 // renders it with the camera where the depth step before it left it.
-bool RenderStill(EmblemStill& still) {
-    for (int32_t step = 0; step < kEmblemFrames; ++step) {
+bool RenderStill(EmblemStage& stage) {
+    for (int32_t step = kNearestDepthStep; step < kEmblemFrames; ++step) {
         const D3DVECTOR camera = CameraPosition(step);
-        if (still.cameraFrame->SetPosition(still.sceneFrame, camera.x, camera.y, camera.z) < 0 ||
-            still.sceneFrame->Move(1.0f) < 0)
+        if (stage.camera->SetPosition(stage.root, camera.x, camera.y, camera.z) < 0 ||
+            stage.root->Move(1.0f) < 0)
             return false;
     }
-    return still.viewport->Clear() >= 0 && still.viewport->Render(still.sceneFrame) >= 0 &&
-           still.device->Update() >= 0;
+    return RenderEmblemStage(stage);
 }
 
 // The rendered emblem over the frame, black being the transparent colour of
@@ -140,8 +60,8 @@ bool RenderStill(EmblemStill& still) {
 bool ShowEmblem(const std::string& dir, std::vector<uint16_t>* frame) {
     FrameTarget target;
     {
-        EmblemStill still;
-        if (!MakeStage(&target, still) || !MakeEmblem(dir, still) || !RenderStill(still))
+        EmblemStage stage;
+        if (!SetUpEmblemStage(dir, &target, stage) || !RenderStill(stage))
             return false;
     }
     for (size_t i = 0; i < frame->size(); ++i)

@@ -1,0 +1,19 @@
+// The engine's stage for the emblem, without the platform: the root frame,
+// the camera below it and the viewport that shows the device's whole area
+// from the camera. The saver sets it up on its render surface, the preview
+// generator on a picture in memory.
+#pragma once
+#include "rmengine/rm.h"
+
+// Far enough behind the farthest camera that the emblem is never clipped.
+constexpr D3DVALUE kBackPlane = 5000.0f;
+
+// MakeSceneFrames - the root frame, then the camera frame below it. False at
+// the first call that fails; what was made stays in root and camera.
+bool MakeSceneFrames(IDirect3DRM* engine, IDirect3DRMFrame** root, IDirect3DRMFrame** camera);
+
+// MakeViewport - the device's whole area seen from camera, with its back
+// clipping plane at kBackPlane. False when either fails; a viewport made
+// before the back plane failed stays in viewport.
+bool MakeViewport(IDirect3DRM* engine, IDirect3DRMDevice* device, IDirect3DRMFrame* camera,
+                  IDirect3DRMViewport** viewport);
