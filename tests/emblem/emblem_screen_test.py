@@ -33,24 +33,38 @@ def in_box(x, y, box):
     return box[0] <= x <= box[2] and box[1] <= y <= box[3]
 
 
+def changed_pixels(shot, picture, block=16):
+    """(x, y) of every pixel where the shot differs from the picture (both
+    the same size), rows and blocks of pixels compared whole first: the watch
+    below takes as many shots as it can while the camera moves."""
+    row_bytes, step = shot.width * 3, block * 3
+    for y in range(shot.height):
+        row = y * row_bytes
+        end = row + row_bytes
+        if shot.data[row:end] == picture.data[row:end]:
+            continue
+        for start in range(row, end, step):
+            stop = min(start + step, end)
+            if shot.data[start:stop] == picture.data[start:stop]:
+                continue
+            for i in range(start, stop, 3):
+                if shot.data[i:i + 3] != picture.data[i:i + 3]:
+                    yield (i - row) // 3, y
+
+
 class Look:
     """What one screenshot shows against the corridor picture."""
 
     def __init__(self, shot, corridor, flame_rectangles):
         self.shot = shot
-        self.same = 0
         self.emblem = []  # changed pixels that are not flames
         self.flame = []
-        for y in range(shot.height):
-            for x in range(shot.width):
-                rgb, picture_rgb = shot.pixel(x, y), corridor.pixel(x, y)
-                if rgb == picture_rgb:
-                    self.same += 1
-                    continue
-                if is_flame(x, y, rgb, picture_rgb, flame_rectangles):
-                    self.flame.append((x, y))
-                else:
-                    self.emblem.append((x, y))
+        for x, y in changed_pixels(shot, corridor):
+            if is_flame(x, y, shot.pixel(x, y), corridor.pixel(x, y), flame_rectangles):
+                self.flame.append((x, y))
+            else:
+                self.emblem.append((x, y))
+        self.same = shot.width * shot.height - len(self.flame) - len(self.emblem)
         if self.emblem:
             xs = [p[0] for p in self.emblem]
             ys = [p[1] for p in self.emblem]
