@@ -1,7 +1,7 @@
 """kelto.scr /s under Wine, watched as the camera pulls back from the emblem
 and returns: the emblem centred, large and then small, textured, and the
-corridor and flames everywhere else; and a saver without its mesh, which
-ends at start-up and gives the display back."""
+corridor and flames everywhere else; and savers whose scene cannot start
+(no mesh, no viewport), which end at start-up and give the display back."""
 
 import os
 import time
@@ -141,16 +141,18 @@ class EmblemOnScreen(unittest.TestCase):
         self.assertGreater(len(self.farthest.flame), 0)
 
 
-class WithoutTheMesh(unittest.TestCase):
+class FailedSceneStartUp(unittest.TestCase):
     def test_ends_at_start_up_with_zero_and_gives_the_display_back(self):
         larger = (800, 600)
         with WineBox(winetest.paths.build) as box:
             box.set_virtual_desktop(larger)
             try:
-                saver = box.start(
-                    winetest.paths.windows_file("tests/emblem/windows/kelto_no_mesh.scr"), ["/s"])
-                self.assertEqual(saver.wait(20), 0)
-                self.assertEqual(box.wait_for(box.desktop_geometry, 10)[2:], larger)
+                for name in ("no_mesh", "no_viewport"):
+                    with self.subTest(name):
+                        saver = box.start(winetest.paths.windows_file(
+                            f"tests/emblem/windows/kelto_{name}.scr"), ["/s"])
+                        self.assertEqual(saver.wait(20), 0)
+                        self.assertEqual(box.wait_for(box.desktop_geometry, 10)[2:], larger)
             finally:
                 box.set_virtual_desktop(DESKTOP_SIZE)
 
