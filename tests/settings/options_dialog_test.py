@@ -3,6 +3,9 @@ and keys, with the settings file in the prefix's Windows directory; and the
 sound switch honoured by the full-screen saver at its next start."""
 
 import os
+import resource
+import signal
+import subprocess
 import time
 import unittest
 
@@ -34,6 +37,15 @@ def settings(box):
         return None
     with open(path, "rb") as file:
         return file.read()
+
+
+def limit_file_size(size):
+    """A preexec_fn: files stop growing at size bytes. A write beyond fails
+    (EFBIG) instead of ending the program (SIGXFSZ)."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return apply
 
 
 class Dialog:
@@ -72,10 +84,10 @@ class OptionsDialogTest(unittest.TestCase):
             return None
         return Dialog(run.output())
 
-    def open_dialog(self, data, args=("/c",)):
+    def open_dialog(self, data, args=("/c",), preexec_fn=None):
         put_settings(self.box, data)
         self.box.move(320, 240)
-        self.saver = self.box.start(self.scr, list(args))
+        self.saver = self.box.start(self.scr, list(args), preexec_fn=preexec_fn)
         return self.box.wait_for(self.probe_dialog, 60)
 
     def wait_settings(self, expected):
@@ -156,6 +168,40 @@ class OptionsDialogTest(unittest.TestCase):
         self.box.click(*dialog.centre(OK))
         self.assertEqual(self.saver.wait(30), 0)
         self.assertEqual(settings(self.box), b"\x00\x00\x00\x00")
+
+    def test_a_write_that_fails_keeps_the_stored_switch(self):
+        # Files cannot grow at all, so every write of the saver fails. The
+        # prefix's wineserver runs already, without the limit, which it would
+        # otherwise take from the saver that starts it.
+        self.keep_wineserver()
+        off = b"\x00\x00\x00\x00"
+        cases = [("escape", None, "Escape"), ("ok", None, OK),
+                 ("on clicked, then escape", ON, "Escape"), ("on clicked, then ok", ON, OK)]
+        for name, clicked, close in cases:
+            with self.subTest(name):
+                put_settings(self.box, off)
+                before = sorted(os.listdir(self.box.windows_dir()))
+                dialog = self.open_dialog(off, preexec_fn=limit_file_size(0))
+                if clicked:
+                    self.box.click(*dialog.centre(clicked))
+                    self.assertEqual(self.probe_dialog().controls[clicked]["checked"], 1)
+                if close == OK:
+                    self.box.click(*dialog.centre(OK))
+                    self.assertEqual(self.saver.wait(30), 0)
+                else:
+                    self.close_with(close)
+                self.assertEqual(settings(self.box), off)
+                self.assertEqual(sorted(os.listdir(self.box.windows_dir())), before)
+
+    def keep_wineserver(self):
+        """Starts the prefix's wineserver anew, to run until the box ends, and
+        its own programs with it (a program that exits at once, run without
+        a limit, starts them)."""
+        env = self.box.wine_env()
+        for step in (["wineserver", "-k"], ["wineserver", "-w"], ["wineserver", "-p"]):
+            subprocess.run(step, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=False, timeout=60)
+        self.box.run(self.probe, ["show"])
 
     def test_screenshot_shows_every_text_inside_its_control(self):
         dialog = self.open_dialog(None)
