@@ -47,21 +47,26 @@ void TakeCheckedSwitch(HWND hDlg) {
         soundEnabled = 0;
 }
 
-bool WriteNewFile(const char* name, const unsigned char* bytes) {
+// The new file beside kelto_scr.dat, open for writing; -1 when none could be
+// made. GetTempFileName may name a file that it could not make (Wine's does),
+// so only the open tells.
+int MakeNewFile(char* name) {
+    if (!GetTempFileNameA(".", kNewFilePrefix, 0, name))
+        return -1;
     int file = _open(name, _O_WRONLY | _O_TRUNC | _O_BINARY);
     if (file == -1)
-        return false;
-    int written = _write(file, bytes, unsigned(kSettingsFileSize));
-    int flushed = _commit(file);
-    int closed = _close(file);
-    return written == int(kSettingsFileSize) && flushed == 0 && closed == 0;
+        DeleteFileA(name);
+    return file;
 }
 
 // A write that fails part way (a full disk) must not cost the user the switch
 // stored before: the new file replaces kelto_scr.dat in one step only once it
 // is complete on the disk, and is removed otherwise.
-void ReplaceSettingsFile(const char* newFile, const unsigned char* bytes) {
-    if (WriteNewFile(newFile, bytes) &&
+void ReplaceSettingsFile(int file, const char* newFile, const unsigned char* bytes) {
+    int written = _write(file, bytes, unsigned(kSettingsFileSize));
+    int flushed = _commit(file);
+    int closed = _close(file);
+    if (written == int(kSettingsFileSize) && flushed == 0 && closed == 0 &&
         MoveFileExA(newFile, kSettingsFileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return;
     DeleteFileA(newFile);
@@ -97,8 +102,9 @@ BOOL SaveSettings() {
     EnterWindowsDirectory();
     const unsigned char bytes[kSettingsFileSize] = {soundEnabled, 0, 0, 0};
     char newFile[MAX_PATH];
-    if (GetTempFileNameA(".", kNewFilePrefix, 0, newFile))
-        ReplaceSettingsFile(newFile, bytes);
+    int file = MakeNewFile(newFile);
+    if (file != -1)
+        ReplaceSettingsFile(file, newFile, bytes);
     else
         WriteSettingsInPlace(bytes);
     return TRUE;

@@ -2,6 +2,7 @@
 and keys, with the settings file in the prefix's Windows directory; and the
 sound switch honoured by the full-screen saver at its next start."""
 
+import ctypes
 import os
 import resource
 import signal
@@ -48,6 +49,14 @@ def limit_file_size(size):
     return apply
 
 
+def without_permission_override():
+    """A preexec_fn: the program, and every program it starts, is held to the
+    files' permissions even when run as root (no CAP_DAC_OVERRIDE)."""
+    pr_capbset_drop, cap_dac_override = 24, 1
+    # Fails harmlessly without the privilege, which such a run never had.
+    ctypes.CDLL(None).prctl(pr_capbset_drop, cap_dac_override, 0, 0, 0)
+
+
 class Dialog:
     """What dialog_probe reports: rectangles in desktop coordinates, check
     state, focus and text of each control."""
@@ -86,6 +95,9 @@ class OptionsDialogTest(unittest.TestCase):
 
     def open_dialog(self, data, args=("/c",), preexec_fn=None):
         put_settings(self.box, data)
+        return self.start_dialog(args, preexec_fn)
+
+    def start_dialog(self, args=("/c",), preexec_fn=None):
         self.box.move(320, 240)
         self.saver = self.box.start(self.scr, list(args), preexec_fn=preexec_fn)
         return self.box.wait_for(self.probe_dialog, 60)
@@ -193,14 +205,31 @@ class OptionsDialogTest(unittest.TestCase):
                 self.assertEqual(settings(self.box), off)
                 self.assertEqual(sorted(os.listdir(self.box.windows_dir())), before)
 
-    def keep_wineserver(self):
+    def test_a_directory_that_takes_no_new_file_gets_the_switch_written_in_place(self):
+        # No file can be made in the Windows directory, but its kelto_scr.dat
+        # can be written. The wineserver, which makes and opens the files,
+        # runs without root's leave to override that.
+        self.keep_wineserver(preexec_fn=without_permission_override)
+        windows = self.box.windows_dir()
+        put_settings(self.box, b"\x00\x00\x00\x00")
+        before = sorted(os.listdir(windows))
+        self.addCleanup(os.chmod, windows, os.stat(windows).st_mode)
+        os.chmod(windows, 0o555)
+        dialog = self.start_dialog()
+        self.box.click(*dialog.centre(ON))
+        self.wait_settings(b"\x01\x00\x00\x00")
+        self.close_with("Escape")
+        self.assertEqual(settings(self.box), b"\x01\x00\x00\x00")
+        self.assertEqual(sorted(os.listdir(windows)), before)
+
+    def keep_wineserver(self, preexec_fn=None):
         """Starts the prefix's wineserver anew, to run until the box ends, and
         its own programs with it (a program that exits at once, run without
         a limit, starts them)."""
         env = self.box.wine_env()
         for step in (["wineserver", "-k"], ["wineserver", "-w"], ["wineserver", "-p"]):
             subprocess.run(step, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           check=False, timeout=60)
+                           check=False, timeout=60, preexec_fn=preexec_fn)
         self.box.run(self.probe, ["show"])
 
     def test_screenshot_shows_every_text_inside_its_control(self):
