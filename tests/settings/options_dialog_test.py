@@ -53,8 +53,9 @@ def without_permission_override():
     """A preexec_fn: the program, and every program it starts, is held to the
     files' permissions even when run as root (no CAP_DAC_OVERRIDE)."""
     pr_capbset_drop, cap_dac_override = 24, 1
-    # Fails harmlessly without the privilege, which such a run never had.
-    ctypes.CDLL(None).prctl(pr_capbset_drop, cap_dac_override, 0, 0, 0)
+    # A user has no override to drop, and no leave to drop it.
+    if ctypes.CDLL(None).prctl(pr_capbset_drop, cap_dac_override, 0, 0, 0) and os.geteuid() == 0:
+        raise OSError("root's override of file permissions cannot be dropped")
 
 
 class Dialog:
