@@ -161,9 +161,7 @@ class Recording:
 
 def use_wine_pulse(box):
     """Makes the Wine prefix of `box` (a WineBox) play through winepulse."""
-    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Audio",
-                    "/d", "pulse", "/f"], env=box.wine_env(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=True, timeout=120)
+    box.set_registry(r"Software\Wine\Drivers", "Audio", "pulse")
 
 
 # --- measuring what was heard ------------------------------------------------

@@ -20,11 +20,15 @@ stand-in for Windows drawing on the graphics hardware). The back end is the
 backend argument, else $KELTO_WINE_BACKEND, else "gdi"; a "gl" box skips its
 test (unittest.SkipTest) where the machine has no 32-bit OpenGL.
 
-The Wine prefix is <build>/wineprefix ("gdi") or <build>/wineprefix-gl ("gl")
-unless given. It is made once, under a lock file, with wineboot, and its default
-is a 640x480 virtual desktop; a prefix whose making was cut short is made anew.
-Wine runs quietly: WINEDEBUG=-all, and mscoree/mshtml are disabled so that no
-Mono or Gecko installer asks anything.
+Each back end has its own prefix in each Wine slot: <build>/wine/slot<N>/<back end>.
+CTest runs two Wine tests at a time, each in a slot of its own (tests/CMakeLists.txt);
+the slot is the one CTest allotted ($CTEST_RESOURCE_GROUP_0_WINE), else 0, and
+a process holds its slot's lock file while it uses it. Every slot's prefixes
+are copies of one template, made once with wineboot under a lock file, whose
+default is a 640x480 virtual desktop; a prefix whose making was cut short is
+made anew. Settings go straight into a prefix's registry file while its
+wineserver is down (set_registry). Wine runs quietly: WINEDEBUG=-all, and
+mscoree/mshtml are disabled so that no Mono or Gecko installer asks anything.
 
 Coordinates of screenshot(), click() and move() are those of the Wine desktop
 window (its top left is (0, 0)); outside a virtual desktop, of the X screen.
@@ -32,6 +36,7 @@ window (its top left is (0, 0)); outside a virtual desktop, of the X screen.
 
 import fcntl
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -42,16 +47,221 @@ from images import Image, normalise_565, widening
 
 DESKTOP_SIZE = (640, 480)
 SCREEN = "1024x768x24"
-_READY_MARKER = ".kelto-prefix-ready-2"
+_READY_MARKER = ".kelto-prefix-ready-3"
 _WINE_FONTS = "/usr/share/wine/fonts"  # Debian's fonts-wine
-# Per back end, the prefix's HKCU\Software\Wine\Direct3D "renderer" and the
-# prefix folder's name in the build folder.
-BACKENDS = {"gdi": ("no3d", "wineprefix"), "gl": ("gl", "wineprefix-gl")}
+# Per back end, the prefix's HKCU\Software\Wine\Direct3D "renderer".
+BACKENDS = {"gdi": "no3d", "gl": "gl"}
+EXPLORER_KEY = r"Software\Wine\Explorer"
+DESKTOPS_KEY = r"Software\Wine\Explorer\Desktops"
+DIRECT3D_KEY = r"Software\Wine\Direct3D"
 
 
 def default_backend():
     """The back end a WineBox gets when none is named: $KELTO_WINE_BACKEND, else "gdi"."""
     return os.environ.get("KELTO_WINE_BACKEND") or "gdi"
+
+
+def current_slot():
+    """The Wine slot CTest allotted to this test ("id:1,slots:1" in
+    $CTEST_RESOURCE_GROUP_0_WINE), else 0: a test run by hand."""
+    fields = dict(field.split(":", 1) for field in
+                  os.environ.get("CTEST_RESOURCE_GROUP_0_WINE", "").split(",") if ":" in field)
+    return int(fields.get("id", 0))
+
+
+def wine_folder(build_dir):
+    """Where the build keeps its Wine prefixes: the template and one folder a slot."""
+    return os.path.join(os.path.abspath(build_dir), "wine")
+
+
+def prefix_path(build_dir, backend, slot):
+    return os.path.join(wine_folder(build_dir), f"slot{slot}", backend)
+
+
+# --- registry files ------------------------------------------------------
+#
+# Wine keeps HKEY_CURRENT_USER in <prefix>/user.reg, a text file the
+# wineserver reads when it starts and writes back when it ends. A setting
+# written there while the server is down costs no Wine process at all.
+
+def _reg_section(key):
+    return "[" + key.replace("\\", "\\\\") + "]"
+
+
+def _read_user_reg(prefix):
+    with open(os.path.join(prefix, "user.reg"), encoding="latin-1") as file:
+        return file.read().split("\n")
+
+
+def _find_section(lines, key):
+    header = _reg_section(key).lower()
+    start = next((i for i, line in enumerate(lines)
+                  if line.lower().startswith(header + " ") or line.lower() == header), None)
+    if start is None:
+        return None, None
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("[")),
+               len(lines))
+    return start, end
+
+
+def _value_line(lines, start, end, name):
+    marker = f'"{name}"='.lower()
+    return next((i for i in range(start + 1, end) if lines[i].lower().startswith(marker)), None)
+
+
+def registry_value(prefix, key, name):
+    """The string value HKCU\\<key> <name> as the prefix's registry file holds
+    it, or None."""
+    lines = _read_user_reg(prefix)
+    start, end = _find_section(lines, key)
+    if start is None:
+        return None
+    line = _value_line(lines, start, end, name)
+    if line is None:
+        return None
+    value = lines[line].split("=", 1)[1]
+    return value[1:-1] if value.startswith('"') and value.endswith('"') else value
+
+
+def write_registry_value(prefix, key, name, value):
+    """Sets the string value HKCU\\<key> <name> (None: removes it) in the
+    prefix's registry file. Its wineserver must be down."""
+    lines = _read_user_reg(prefix)
+    start, end = _find_section(lines, key)
+    entry = f'"{name}"="{value}"'
+    if start is None:
+        if value is None:
+            return
+        if lines and lines[-1] == "":
+            lines.pop()
+        lines += ["", f"{_reg_section(key)} {int(time.time())}", entry, ""]
+    else:
+        line = _value_line(lines, start, end, name)
+        if line is not None and value is None:
+            del lines[line]
+        elif line is not None:
+            lines[line] = entry
+        elif value is not None:
+            # After the key's own lines (#time and the like), before a blank.
+            at = end
+            while at > start + 1 and lines[at - 1] == "":
+                at -= 1
+            lines.insert(at, entry)
+    path = os.path.join(prefix, "user.reg")
+    with open(path + ".new", "w", encoding="latin-1") as file:
+        file.write("\n".join(lines))
+    os.replace(path + ".new", path)
+
+
+# --- prefixes ------------------------------------------------------------
+
+def _quiet_wine_env(prefix, display):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": prefix,
+        "WINEDEBUG": "-all",
+        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+    })
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+def _prefix_ready(prefix):
+    # A prefix made while wine32 was missing lacks the 32-bit system and
+    # cannot run our programs.
+    windows = os.path.join(prefix, "drive_c", "windows")
+    return (os.path.exists(os.path.join(prefix, _READY_MARKER))
+            and os.path.exists(os.path.join(windows, "syswow64", "kernel32.dll"))
+            and os.path.exists(os.path.join(windows, "Fonts", "marlett.ttf")))
+
+
+def _make_template(path, display):
+    """A new prefix at path: wineboot, the 640x480 virtual desktop, the fonts."""
+    shutil.rmtree(path, ignore_errors=True)
+    env = _quiet_wine_env(path, display)
+    # The registry reaches its file only when the server ends.
+    for step in (["wineboot", "--init"], ["wineserver", "-w"]):
+        result = subprocess.run(step, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                timeout=300, check=False)
+        if result.returncode != 0:
+            raise WineError(f"{' '.join(step)} failed ({result.returncode}):\n"
+                            + result.stdout.decode(errors="replace"))
+    width, height = DESKTOP_SIZE
+    write_registry_value(path, EXPLORER_KEY, "Desktop", "Default")
+    write_registry_value(path, DESKTOPS_KEY, "Default", f"{width}x{height}")
+    # This Wine does not look in Debian's font folder by itself; without
+    # these, "MS Sans Serif", "System" and the caption buttons' Marlett
+    # fall back to stand-ins and dialogs measure their texts wrongly.
+    fonts = os.path.join(path, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for name in sorted(os.listdir(_WINE_FONTS)):
+        shutil.copy(os.path.join(_WINE_FONTS, name), fonts)
+    with open(os.path.join(path, _READY_MARKER), "w") as marker:
+        marker.write("made by tests/harness/winebox.py\n")
+
+
+def ensure_prefix(build_dir, backend, slot, display=None):
+    """The path of the back end's prefix in the slot, made first if need be: a
+    copy of the build's template prefix (made itself if need be, which takes
+    about 20 s) with the back end's renderer. Several processes may ask at
+    once; one makes it, under a lock file."""
+    path = prefix_path(build_dir, backend, slot)
+    if _prefix_ready(path):
+        return path
+    folder = wine_folder(build_dir)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "make.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if _prefix_ready(path):
+            return path
+        template = os.path.join(folder, "template")
+        if not _prefix_ready(template):
+            _make_template(template, display)
+        shutil.rmtree(path, ignore_errors=True)
+        shutil.rmtree(path + ".new", ignore_errors=True)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        _copy_prefix(template, path + ".new")
+        write_registry_value(path + ".new", DIRECT3D_KEY, "renderer", BACKENDS[backend])
+        os.rename(path + ".new", path)
+    return path
+
+
+# Folders of a prefix that hold only Wine's own programs and libraries (1.2 of
+# its 1.3 GB): written by wineboot alone, never by a program we run.
+_SHARED_FOLDERS = [os.path.join("drive_c", "windows", name)
+                   for name in ("system32", "syswow64", "winsxs")]
+
+
+def _copy_prefix(source, target):
+    """A copy of the prefix that shares Wine's programs and libraries with it
+    (hard links) and has every other file of its own. Links are copied as
+    links: z: names the root of the file system."""
+    subprocess.run(["cp", "-al", source, target], check=True)
+    shared = tuple(os.path.join(target, folder) + os.sep for folder in _SHARED_FOLDERS)
+    for root, _, files in os.walk(target):
+        if (root + os.sep).startswith(shared):
+            continue
+        for name in files:
+            path = os.path.join(root, name)
+            if not os.path.islink(path):
+                shutil.copy2(path, path + ".copy")
+                os.replace(path + ".copy", path)
+
+
+_held_slots = {}
+
+
+def _hold_slot(build_dir, slot):
+    """Holds the slot's lock file for the rest of this process: a test run by
+    hand waits for a CTest run's test in the same slot, and the other way round."""
+    folder = wine_folder(build_dir)
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, f"slot{slot}.lock")
+    if path not in _held_slots:
+        lock = open(path, "w")
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        _held_slots[path] = lock
 
 
 class WineError(RuntimeError):
@@ -86,6 +296,9 @@ class WineProcess:
         if self._popen.poll() is None:
             self._popen.kill()
             self._popen.wait()
+        for pipe in (self._popen.stdin, self._popen.stdout):
+            if pipe:
+                pipe.close()
 
     def output(self):
         """What the program wrote to stdout and stderr so far."""
@@ -93,18 +306,58 @@ class WineProcess:
             return file.read()
 
 
+class Probe:
+    """A Windows program kept running in a box that answers requests, one a
+    line on its input, each answer ending with a line "." (the dialog probes of
+    the setup and options tests): asking it costs no program start. It is
+    started again if it has ended, with its wineserver, say."""
+
+    def __init__(self, box, exe):
+        self._box = box
+        self._exe = exe
+        self._process = None
+        self._pending = b""
+
+    def ask(self, request, timeout=30):
+        """The answer's lines (without the "."), as text."""
+        if self._process is None or not self._process.running():
+            self._process = self._box.start(self._exe, piped=True)
+            self._pending = b""
+        popen = self._process._popen
+        try:
+            popen.stdin.write(request.encode() + b"\n")
+            popen.stdin.flush()
+        except BrokenPipeError:
+            raise WineError(f"{self._process.name} ended:\n{self._process.output()}") from None
+        deadline = time.monotonic() + timeout
+        lines = []
+        while True:
+            while b"\n" in self._pending:
+                line, self._pending = self._pending.split(b"\n", 1)
+                line = line.decode("utf-8", errors="replace").rstrip("\r")
+                if line == ".":
+                    return lines
+                lines.append(line)
+            left = deadline - time.monotonic()
+            ready = select.select([popen.stdout], [], [], max(left, 0))[0] if left > 0 else []
+            chunk = os.read(popen.stdout.fileno(), 65536) if ready else b""
+            if not chunk:
+                self._process.kill()
+                raise WineError(f"{self._process.name} gave no answer to {request!r} within "
+                                f"{timeout} s:\n{self._process.output()}")
+            self._pending += chunk
+
+
 class WineBox:
     """Xvfb (if needed), a Wine prefix and the programs run in it. See the module text."""
 
-    def __init__(self, build_dir, display=None, prefix=None, screen=SCREEN,
-                 desktop_size=DESKTOP_SIZE, backend=None):
+    def __init__(self, build_dir, display=None, screen=SCREEN, backend=None):
         self.backend = backend or default_backend()
         if self.backend not in BACKENDS:
             raise ValueError(f"unknown Wine back end {self.backend!r}: one of {sorted(BACKENDS)}")
         self.build_dir = os.path.abspath(build_dir)
-        self.prefix = os.path.abspath(
-            prefix or os.path.join(self.build_dir, BACKENDS[self.backend][1]))
-        self.desktop_size = desktop_size
+        self.slot = current_slot()
+        self.prefix = prefix_path(self.build_dir, self.backend, self.slot)
         self.display = display or os.environ.get("DISPLAY") or None
         self._screen = screen
         self._xvfb = None
@@ -122,8 +375,9 @@ class WineBox:
                 missing = self._opengl_missing()
                 if missing:
                     raise unittest.SkipTest(f"Wine's OpenGL back end cannot run here: {missing}")
+            _hold_slot(self.build_dir, self.slot)
             self._env = self._wine_env()
-            self._ensure_prefix()
+            ensure_prefix(self.build_dir, self.backend, self.slot, self.display)
         except BaseException:
             self.close()
             raise
@@ -193,64 +447,10 @@ class WineBox:
         return None
 
     def _wine_env(self, extra=None):
-        env = dict(os.environ)
-        env.update({
-            "DISPLAY": self.display,
-            "WINEPREFIX": self.prefix,
-            "WINEDEBUG": "-all",
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
-        })
+        env = _quiet_wine_env(self.prefix, self.display)
         if extra:
             env.update(extra)
         return env
-
-    def _ensure_prefix(self):
-        os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
-        with open(self.prefix + ".lock", "w") as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            if self._prefix_ready():
-                return
-            shutil.rmtree(self.prefix, ignore_errors=True)
-            width, height = self.desktop_size
-            steps = [
-                ["wineboot", "--init"],
-                ["wine", "reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop",
-                 "/d", "Default", "/f"],
-                ["wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default",
-                 "/d", f"{width}x{height}", "/f"],
-                # "no3d" keeps DirectDraw on the GDI path even where 32-bit
-                # OpenGL is installed; "gl" asks for OpenGL.
-                ["wine", "reg", "add", r"HKCU\Software\Wine\Direct3D", "/v", "renderer",
-                 "/d", BACKENDS[self.backend][0], "/f"],
-                # The registry reaches its files only when the server ends.
-                ["wineserver", "-w"],
-            ]
-            for step in steps:
-                result = subprocess.run(step, env=self._env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, timeout=300, check=False)
-                if result.returncode != 0:
-                    raise WineError(f"{' '.join(step)} failed ({result.returncode}):\n"
-                                    + result.stdout.decode(errors="replace"))
-            self._install_fonts()
-            with open(os.path.join(self.prefix, _READY_MARKER), "w") as marker:
-                marker.write("made by tests/harness/winebox.py\n")
-
-    def _install_fonts(self):
-        # This Wine does not look in Debian's font folder by itself; without
-        # these, "MS Sans Serif", "System" and the caption buttons' Marlett
-        # fall back to stand-ins and dialogs measure their texts wrongly.
-        fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
-        os.makedirs(fonts, exist_ok=True)
-        for name in sorted(os.listdir(_WINE_FONTS)):
-            shutil.copy(os.path.join(_WINE_FONTS, name), fonts)
-
-    def _prefix_ready(self):
-        # A prefix made while wine32 was missing lacks the 32-bit system and
-        # cannot run our programs.
-        windows = os.path.join(self.prefix, "drive_c", "windows")
-        return (os.path.exists(os.path.join(self.prefix, _READY_MARKER))
-                and os.path.exists(os.path.join(windows, "syswow64", "kernel32.dll"))
-                and os.path.exists(os.path.join(windows, "Fonts", "marlett.ttf")))
 
     # --- programs ---------------------------------------------------------
 
@@ -258,16 +458,21 @@ class WineBox:
         """The environment programs run with (DISPLAY, WINEPREFIX, quiet Wine)."""
         return self._wine_env(extra)
 
-    def start(self, exe, args=(), cwd=None, env=None, preexec_fn=None):
+    def start(self, exe, args=(), cwd=None, env=None, preexec_fn=None, piped=False):
         """Starts `wine exe args...` and returns its WineProcess at once. exe is a
         Linux path (or a Wine built-in such as "explorer"); env adds variables;
-        preexec_fn runs in the child before wine starts (to set limits, say)."""
+        preexec_fn runs in the child before wine starts (to set limits, say).
+        piped: its standard input and output are pipes (see Probe), only its
+        errors go to the log."""
         name = os.path.basename(str(exe))
         log_path = os.path.join(self._log_dir, f"{len(self._processes)}-{name}.log")
         with open(log_path, "wb") as log:
             popen = subprocess.Popen(["wine", str(exe), *[str(a) for a in args]],
-                                     cwd=cwd, env=self._wine_env(env), stdin=subprocess.DEVNULL,
-                                     stdout=log, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
+                                     cwd=cwd, env=self._wine_env(env),
+                                     stdin=subprocess.PIPE if piped else subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE if piped else log,
+                                     stderr=subprocess.STDOUT if not piped else log,
+                                     preexec_fn=preexec_fn)
         process = WineProcess(popen, name, log_path)
         self._processes.append(process)
         return process
@@ -286,23 +491,26 @@ class WineBox:
         """The Linux path of C:\\windows in the prefix."""
         return os.path.join(self.prefix, "drive_c", "windows")
 
+    def set_registry(self, key, name, value):
+        """Sets the prefix's string value HKCU\\<key> <name> (None: removes it)
+        for the programs started from now on. When it changes, the running
+        wineserver is ended first: Wine reads its registry as the server
+        starts, and writes it back as it ends."""
+        if registry_value(self.prefix, key, name) == value:
+            return
+        self._stop_wineserver()
+        write_registry_value(self.prefix, key, name, value)
+
     def set_virtual_desktop(self, size):
         """Makes later programs run in a virtual desktop of size (w, h), or, with
-        None, directly on the X screen. Ends the running wineserver first, as the
-        setting is read when the desktop starts. The prefix keeps the setting;
-        call set_virtual_desktop(DESKTOP_SIZE) to bring the default back."""
-        self._stop_wineserver()
+        None, directly on the X screen. The prefix keeps the setting: call
+        set_virtual_desktop(DESKTOP_SIZE) to bring the default back. A desktop
+        already of that size costs nothing."""
         if size is None:
-            step = ["wine", "reg", "delete", r"HKCU\Software\Wine\Explorer", "/v", "Desktop", "/f"]
-        else:
-            step = ["wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v",
-                    "Default", "/d", f"{size[0]}x{size[1]}", "/f"]
-            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop",
-                            "/d", "Default", "/f"], env=self._env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=True, timeout=120)
-        subprocess.run(step, env=self._env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=False, timeout=120)
-        self._stop_wineserver()
+            self.set_registry(EXPLORER_KEY, "Desktop", None)
+            return
+        self.set_registry(DESKTOPS_KEY, "Default", f"{size[0]}x{size[1]}")
+        self.set_registry(EXPLORER_KEY, "Desktop", "Default")
 
     def _stop_wineserver(self):
         subprocess.run(["wineserver", "-k"], env=self._env, stdout=subprocess.DEVNULL,
@@ -394,11 +602,12 @@ class WineBox:
         self._focus_desktop()
         self._x("xdotool", "key", name)
 
-    def type(self, text):
-        """Types the text, one key press a character (xdotool type); fast enough
-        for a path of 300 characters."""
+    def type(self, text, delay=8):
+        """Types the text, one key press a character (xdotool type), delay
+        milliseconds apart. 8 is reliable for ASCII paths; where the field is
+        read back before it is used, a shorter delay saves time."""
         self._focus_desktop()
-        self._x("xdotool", "type", "--delay", "8", text)
+        self._x("xdotool", "type", "--delay", str(delay), text)
 
     def key_down(self, name):
         self._focus_desktop()

@@ -19,6 +19,7 @@ reports as skipped.
 import argparse
 import os
 import sys
+import time
 import unittest
 from dataclasses import dataclass
 
@@ -103,11 +104,27 @@ def wait_for_picture(test, box, expected, masks=(), timeout=60, name=None):
     test.fail(f"the screen agreed with the picture only after {timeout} s")
 
 
+class _TimedResult(unittest.TextTestResult):
+    """Names each case's time after its outcome: where a Wine test's time goes."""
+
+    def startTest(self, test):
+        self._started = time.monotonic()
+        super().startTest(test)
+
+    def stopTest(self, test):
+        super().stopTest(test)
+        self.stream.writeln(f"    {time.monotonic() - self._started:.1f} s")
+        self.stream.flush()
+
+
 def main():
-    """Parses the folders, then runs the calling script's test cases verbosely."""
+    """Parses the folders, then runs the calling script's test cases verbosely,
+    each with its time."""
     rest = parse_args(sys.argv[1:])
     print(f"Wine back end: {default_backend()}", file=sys.stderr, flush=True)
-    program = unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest], exit=False)
+    runner = unittest.TextTestRunner(resultclass=_TimedResult, verbosity=2)
+    program = unittest.main(module="__main__", argv=[sys.argv[0], *rest], testRunner=runner,
+                            exit=False)
     result = program.result
     if not result.wasSuccessful():
         sys.exit(1)

@@ -5,7 +5,6 @@ checked call by call against three tables: start-up, every frame, shutdown."""
 
 import re
 import struct
-import subprocess
 import time
 import unittest
 
@@ -23,7 +22,7 @@ RELAYED = ["user32.ShowCursor", "user32.SetCursorPos", "user32.CreateWindowExA",
            "user32.ShowWindow", "user32.UpdateWindow", "user32.PostMessageA",
            "user32.PostQuitMessage", "user32.LoadImageA", "kernel32.FindResourceA",
            "ddraw.DirectDrawCreate", "dsound.DirectSoundCreate"]
-DEBUG_KEY = r"HKCU\Software\Wine\Debug"
+DEBUG_KEY = r"Software\Wine\Debug"
 
 # Start-up, in order: the cursor hidden, the window, then display, scene and
 # sound, the cursor parked and hidden once more, the window shown and painted.
@@ -235,13 +234,7 @@ def split(calls):
 
 
 def set_relay_include(box, functions):
-    if functions:
-        step = ["wine", "reg", "add", DEBUG_KEY, "/v", "RelayInclude", "/d",
-                ";".join(functions), "/f"]
-    else:
-        step = ["wine", "reg", "delete", DEBUG_KEY, "/v", "RelayInclude", "/f"]
-    subprocess.run(step, env=box.wine_env(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=bool(functions), timeout=120)
+    box.set_registry(DEBUG_KEY, "RelayInclude", ";".join(functions) if functions else None)
 
 
 def run_traced_saver(box, env):

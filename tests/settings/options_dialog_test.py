@@ -12,7 +12,7 @@ import unittest
 
 import winetest
 from pulse import PulseSink, level_db, use_wine_pulse
-from winebox import WineBox
+from winebox import Probe, WineBox
 
 ON, OFF, OK = 1002, 1003, 1
 LABEL = -1
@@ -80,19 +80,35 @@ class Dialog:
 
 
 class OptionsDialogTest(unittest.TestCase):
+    """One Wine box and one dialog probe for all; each test starts the saver's
+    options dialog anew."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.box = WineBox(winetest.paths.build).__enter__()
+        cls.probe = Probe(cls.box,
+                          winetest.paths.windows_file("tests/settings/windows/dialog_probe.exe"))
+        cls.scr = winetest.paths.windows_file("saver/kelto.scr")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.box.close()
+
     def setUp(self):
-        self.box = WineBox(winetest.paths.build).__enter__()
-        self.addCleanup(self.box.__exit__, None, None, None)
         # The prefix is shared: leave no switch behind for the next test.
         self.addCleanup(put_settings, self.box, None)
-        self.scr = winetest.paths.windows_file("saver/kelto.scr")
-        self.probe = winetest.paths.windows_file("tests/settings/windows/dialog_probe.exe")
+        self.saver = None
+        self.addCleanup(self.end_saver)
+
+    def end_saver(self):
+        """A test that failed half way leaves its dialog open: close it for the next."""
+        if self.saver is not None and self.saver.running():
+            self.saver.kill()
+        self.box.wait_for(lambda: self.probe.ask("show") == ["none"], 20)
 
     def probe_dialog(self):
-        run = self.box.start(self.probe, ["show"])
-        if run.wait(60) != 0:
-            return None
-        return Dialog(run.output())
+        answer = self.probe.ask("show")
+        return None if answer == ["none"] else Dialog("\n".join(answer))
 
     def open_dialog(self, data, args=("/c",), preexec_fn=None):
         put_settings(self.box, data)
@@ -156,7 +172,7 @@ class OptionsDialogTest(unittest.TestCase):
 
     def test_focus_onto_a_radio_button_stores_the_checked_one(self):
         self.open_dialog(b"\x07\x00\x00\x00")
-        self.assertEqual(self.box.run(self.probe, ["focus", str(OFF)]), 0)
+        self.assertEqual(self.probe.ask(f"focus {OFF}"), ["done"])
         dialog = self.probe_dialog()
         self.assertTrue(dialog.controls[OFF]["focus"])
         self.assertEqual(dialog.controls[ON]["checked"], 1, "focus alone checks nothing")

@@ -67,7 +67,6 @@ class InstallTest(SetupTestCase):
     def install(self, path, key=None):
         """Types the path and installs with the install button, or the key."""
         self.session.replace_path(self.dialog, path)
-        self.session.wait_for_dialog(lambda d: PATH in d.controls and d.text(PATH) == path)
         if key:
             self.box.key(key)
         else:
@@ -82,7 +81,7 @@ class InstallTest(SetupTestCase):
                 if dialog.title == "KELTO Setup":
                     return [c["text"] for c in dialog.children]
             return None
-        return self.box.wait_for(shown, 20, interval=0.3)
+        return self.box.wait_for(shown, 20)
 
     def expect_success(self):
         found = self.outcome()
@@ -119,7 +118,8 @@ class InstallTest(SetupTestCase):
         def setup_dialogs():
             return len([d for d in self.session.snapshot()
                         if d.title.startswith(SETUP_CAPTION)])
-        limited = SetupSession(self.box, self.start_dir, preexec_fn=limit_file_size(size))
+        limited = SetupSession(self.box, self.probe, self.start_dir,
+                               preexec_fn=limit_file_size(size))
         self.box.wait_for(lambda: setup_dialogs() == 2, 20)
         self.session.process.kill()
         self.box.wait_for(lambda: setup_dialogs() == 1, 20)
@@ -244,7 +244,7 @@ class InstallTest(SetupTestCase):
         for language in ("de", "en"):
             with self.subTest(language=language):
                 if language == "en":
-                    self.session = SetupSession(self.box, self.start_dir)
+                    self.session = SetupSession(self.box, self.probe, self.start_dir)
                     self.dialog = self.session.setup_dialog()
                     self.session.click(self.dialog, UK_FLAG)
                 target = os.path.join(self.folder, "target-" + language)

@@ -197,7 +197,7 @@ class ScreensTest(SetupTestCase):
                 # Its button ends the program; the English one needs a new start.
                 self.session.click(dialog, 1015)
                 self.assertEqual(self.session.wait(20), 0)
-                self.session = SetupSession(self.box, self.folder)
+                self.session = SetupSession(self.box, self.probe, self.folder)
                 self.dialog = self.session.setup_dialog()
 
     def test_options_dialog_and_one_maker(self):

@@ -38,10 +38,7 @@ class SetupDialogTest(SetupTestCase):
         self.assertEqual(self.session.metrics["focus_id"], 1000)
 
     def test_owner_window_is_disabled_and_minimized(self):
-        probe = winetest.paths.windows_file("tests/setup/windows/setup_probe.exe")
-        helper = self.box.start(probe, ["INSTALL"])
-        self.assertEqual(helper.wait(30), 0)
-        owners = [json.loads(line) for line in helper.output().splitlines()
+        owners = [json.loads(line) for line in self.probe.ask("INSTALL")
                   if line.startswith("{") and "children" in line]
         self.assertEqual(len(owners), 1)
         self.assertEqual(owners[0]["text"], "install")

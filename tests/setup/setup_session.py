@@ -1,5 +1,6 @@
 """Drives the setup program under Wine: starts it, reads its dialogs through the
-setup_probe helper, clicks their controls and types into them with xdotool."""
+setup_probe helper (kept running for a whole test class), clicks their
+controls and types into them with xdotool."""
 
 import json
 import os
@@ -8,10 +9,11 @@ import tempfile
 import unittest
 
 import winetest
-from winebox import WineBox
+from winebox import Probe, WineBox
 
 # Every control of the setup dialog that has an id of its own.
 SETUP_CONTROLS = {1000, 1001, 1002, 1003, 1010, 1011, 1012, 1013}
+PATH_FIELD = 1010
 # The setup dialog's caption up to the maker's rights notice.
 SETUP_CAPTION = winetest.PRODUCT_LINE + " Setup - "
 
@@ -35,9 +37,15 @@ class Dialog:
         return [self.text(i) for i in control_ids]
 
 
+def start_probe(box):
+    """The setup_probe helper in the box, kept running until the box closes."""
+    return Probe(box, winetest.paths.windows_file("tests/setup/windows/setup_probe.exe"))
+
+
 class SetupSession:
-    def __init__(self, box, cwd, preexec_fn=None):
+    def __init__(self, box, probe, cwd, preexec_fn=None):
         self.box = box
+        self.probe = probe
         self.cwd = cwd
         self.process = box.start(winetest.paths.windows_file("setup/installer.exe"), cwd=cwd,
                                  preexec_fn=preexec_fn)
@@ -46,12 +54,8 @@ class SetupSession:
     def snapshot(self, font=None):
         """The visible dialog windows, topmost first. With a font (face, point
         size) each control also tells the size of its text in that font."""
-        probe = winetest.paths.windows_file("tests/setup/windows/setup_probe.exe")
-        helper = self.box.start(probe, ["#32770", *(font or ())])
-        if helper.wait(30) != 0:
-            raise RuntimeError("setup_probe failed: " + helper.output())
         dialogs = []
-        for line in helper.output().splitlines():
+        for line in self.probe.ask("\t".join(["#32770", *(font or ())])):
             line = line.strip()
             if not line.startswith("{"):
                 continue
@@ -67,7 +71,7 @@ class SetupSession:
         """The first visible dialog for which predicate holds, once it appears."""
         def found():
             return next((d for d in self.snapshot() if predicate(d)), None)
-        return self.box.wait_for(found, timeout, interval=0.3)
+        return self.box.wait_for(found, timeout)
 
     def setup_dialog(self, timeout=20):
         # The caption shows before the dialog has made all of its controls.
@@ -92,13 +96,15 @@ class SetupSession:
         self.box.click(right - frame - button // 2 - 1, top + frame + caption // 2)
 
     def replace_path(self, dialog, text):
-        """Clicks into the path field, empties it and types the text."""
+        """Clicks into the path field, empties it, types the text and waits
+        until the field holds it: read back, it may be typed fast."""
         self.click(dialog, 1010)
         self.box.key("End")
         self.box.key("shift+Home")
         self.box.key("BackSpace")
         if text:
-            self.box.type(text)
+            self.box.type(text, delay=1)
+        self.wait_for_dialog(lambda d: PATH_FIELD in d.controls and d.text(PATH_FIELD) == text)
 
     def wait(self, timeout=20):
         return self.process.wait(timeout)
@@ -117,6 +123,7 @@ class SetupTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.box = WineBox(winetest.paths.build).__enter__()
+        cls.probe = start_probe(cls.box)
 
     @classmethod
     def tearDownClass(cls):
@@ -124,7 +131,7 @@ class SetupTestCase(unittest.TestCase):
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="kelto-setup-")
-        self.session = SetupSession(self.box, self.start_folder())
+        self.session = SetupSession(self.box, self.probe, self.start_folder())
         self.dialog = self.session.setup_dialog()
 
     def start_folder(self):

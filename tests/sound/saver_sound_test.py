@@ -1,7 +1,7 @@
 """The sounds as a listener hears them: the real kelto.scr under Wine playing
 through winepulse into a private PulseAudio null sink, recorded from its
-monitor. Also the loader table against the real DirectSound, and the saver
-without any sound device."""
+monitor. The levels follow the camera in real time, so this runs with no other
+Wine test beside it (tests/sound/sound_devices_test.py has the rest)."""
 
 import array
 import os
@@ -156,36 +156,6 @@ class SaverSound(unittest.TestCase):
         # Stalls smear a little of the loud drone into the rumble's lines; the
         # drone itself moves 14 dB between the same two moments.
         self.assertLess(abs(at_far - at_near), 2.5, (at_near, at_far))
-
-
-class LoaderOnRealDirectSound(unittest.TestCase):
-    def test_wave_image_table_on_the_real_sound_system(self):
-        exe = winetest.paths.windows_file("tests/sound/windows/sound_test.exe")
-        with WineBox(winetest.paths.build) as box, PulseSink() as pulse:
-            use_wine_pulse(box)
-            env = dict(pulse.client_env(), KELTO_REAL_DSOUND="1")
-            run = box.start(exe, ["--gtest_color=no", "--gtest_filter=*RealLoad*"],
-                            cwd=os.path.dirname(exe), env=env)
-            code = run.wait(120)
-            output = run.output()
-        self.assertEqual(code, 0, output)
-        self.assertIn("PASSED", output)
-        self.assertNotIn("SKIPPED", output)
-
-
-class NoSoundDevice(unittest.TestCase):
-    def test_saver_runs_silently_and_ends_normally(self):
-        scr = winetest.paths.windows_file("saver/kelto.scr")
-        with WineBox(winetest.paths.build) as box:
-            # Without a server winepulse finds no device: DirectSoundCreate fails.
-            use_wine_pulse(box)
-            saver = box.start(scr, ["/s"], env={"PULSE_SERVER": "unix:/nonexistent"})
-            picture = box.wait_for(lambda: len(box.screenshot().colours()) > 50, 30)
-            self.assertTrue(picture)
-            time.sleep(2)
-            self.assertTrue(saver.running())
-            box.key("space")
-            self.assertEqual(saver.wait(30), 0)
 
 
 if __name__ == "__main__":

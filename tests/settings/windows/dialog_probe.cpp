@@ -1,12 +1,13 @@
 // Reports on the options dialog that another process shows, for the Wine test
-// that drives it with real clicks and keys:
-//   dialog_probe show        the dialog's and each control's screen rectangle,
-//                            check state, focus and text (UTF-8), one per line
-//   dialog_probe focus <id>  moves the focus onto control <id> the way dialog
-//                            navigation does (WM_NEXTDLGCTL); no key reaches a
-//                            radio button that is not a tab stop without
-//                            also clicking it
-// Exit code 1 when no options dialog is shown.
+// that drives it with real clicks and keys. It stays running and answers one
+// request a line on its input, each answer ending with a line ".":
+//   show        the dialog's and each control's screen rectangle, check
+//               state, focus and text (UTF-8), one per line; "none" when no
+//               options dialog is shown
+//   focus <id>  moves the focus onto control <id> the way dialog navigation
+//               does (WM_NEXTDLGCTL); no key reaches a radio button that is
+//               not a tab stop without also clicking it. "done", or "none"
+// It ends when its input does.
 #include <windows.h>
 
 #include <cstdio>
@@ -51,20 +52,7 @@ std::string Rect(HWND window) {
     return text;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    HWND dialog = NULL;
-    EnumWindows(FindOptionsDialog, LPARAM(&dialog));
-    if (!dialog || argc < 2)
-        return 1;
-    if (std::strcmp(argv[1], "focus") == 0 && argc == 3) {
-        HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
-        if (!control)
-            return 1;
-        SendMessageA(dialog, WM_NEXTDLGCTL, WPARAM(control), TRUE);
-        return 0;
-    }
+void Show(HWND dialog) {
     GUITHREADINFO gui = {};
     gui.cbSize = sizeof(gui);
     GetGUIThreadInfo(GetWindowThreadProcessId(dialog, NULL), &gui);
@@ -78,5 +66,33 @@ int main(int argc, char** argv) {
               std::to_string(int(checked)) + " " + (gui.hwndFocus == child ? "1" : "0") + " " +
               Utf8Text(child) + "\n");
     }
+}
+
+bool MoveFocus(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control)
+        return false;
+    SendMessageA(dialog, WM_NEXTDLGCTL, WPARAM(control), TRUE);
+    return true;
+}
+
+void Answer(const char* request) {
+    HWND dialog = NULL;
+    EnumWindows(FindOptionsDialog, LPARAM(&dialog));
+    if (!dialog)
+        Print("none\n");
+    else if (std::strncmp(request, "focus ", 6) == 0)
+        Print(MoveFocus(dialog, std::atoi(request + 6)) ? "done\n" : "none\n");
+    else
+        Show(dialog);
+    Print(".\n");
+}
+
+} // namespace
+
+int main() {
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin))
+        Answer(line);
     return 0;
 }

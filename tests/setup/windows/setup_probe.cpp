@@ -1,13 +1,18 @@
-// Reads the setup program's windows from outside, as a test sees them: every
-// top-level window of the class given (all when none is given), with its
-// controls, as one JSON object a line, texts in UTF-8. Given a font as well
-// (face and point size, as a dialog template names it), every control also
-// reports the size its text takes in that font, and every window the width of
-// its caption in the caption font.
+// Reads the setup program's windows from outside, as a test sees them. It
+// stays running and answers one request a line on its input, so that a test
+// can ask many times without starting a program each time:
+//   <class>[TAB<face>TAB<points>]
+// lists every top-level window of the class with its controls, as one JSON
+// object a line, texts in UTF-8, then a line with the keyboard focus and the
+// frame sizes, then a line ".". Given a font as well (face and point size, as
+// a dialog template names it), every control also reports the size its text
+// takes in that font, and every window the width of its caption in the
+// caption font. It ends when its input does.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,14 +159,29 @@ BOOL CALLBACK AddTopLevel(HWND window, LPARAM param) {
     return TRUE;
 }
 
-} // namespace
+std::wstring Wide(const std::string& text) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(size_t(size > 0 ? size : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], size);
+    out.resize(out.size() - 1);
+    return out;
+}
 
-int main() {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    Listing listing{argc > 1 ? argv[1] : nullptr, nullptr, nullptr, ""};
-    if (argc > 3) {
-        listing.font = CreateTemplateFont(argv[2], _wtoi(argv[3]));
+std::vector<std::wstring> SplitRequest(const std::string& line) {
+    std::vector<std::wstring> words;
+    size_t start = 0;
+    for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+        words.push_back(Wide(line.substr(start, tab - start)));
+        start = tab + 1;
+    }
+    words.push_back(Wide(line.substr(start)));
+    return words;
+}
+
+void Answer(const std::vector<std::wstring>& request) {
+    Listing listing{request[0].c_str(), nullptr, nullptr, ""};
+    if (request.size() == 3) {
+        listing.font = CreateTemplateFont(request[1].c_str(), _wtoi(request[2].c_str()));
         listing.captionFont = CreateCaptionFont();
     }
     EnumWindows(AddTopLevel, reinterpret_cast<LPARAM>(&listing));
@@ -170,11 +190,26 @@ int main() {
     info.cbSize = sizeof info;
     if (GetGUIThreadInfo(0, &info))
         focus = info.hwndFocus;
-    // The last line: the keyboard focus and the frame sizes a test needs to
-    // find the caption buttons.
-    std::printf("%s{\"focus_id\": %d, \"frame\": %d, \"caption\": %d, \"caption_button\": %d}\n",
+    std::printf("%s{\"focus_id\": %d, \"frame\": %d, \"caption\": %d, \"caption_button\": %d}\n.\n",
                 listing.lines.c_str(), focus ? GetDlgCtrlID(focus) : 0,
                 GetSystemMetrics(SM_CXFIXEDFRAME), GetSystemMetrics(SM_CYCAPTION),
                 GetSystemMetrics(SM_CXSIZE));
+    std::fflush(stdout);
+    if (listing.font) {
+        DeleteObject(listing.font);
+        DeleteObject(listing.captionFont);
+    }
+}
+
+} // namespace
+
+int main() {
+    char line[1024];
+    while (std::fgets(line, sizeof line, stdin)) {
+        std::string request(line);
+        while (!request.empty() && (request.back() == '\n' || request.back() == '\r'))
+            request.pop_back();
+        Answer(SplitRequest(request));
+    }
     return 0;
 }
