@@ -200,9 +200,9 @@ class OptionsDialogTest(unittest.TestCase):
 
     def test_a_write_that_fails_keeps_the_stored_switch(self):
         # Files cannot grow at all, so every write of the saver fails. The
-        # prefix's wineserver runs already, without the limit, which it would
-        # otherwise take from the saver that starts it.
-        self.keep_wineserver()
+        # probe keeps the prefix's wineserver running without the limit,
+        # which the server would otherwise take from the saver that starts it.
+        self.probe.ask("show")
         off = b"\x00\x00\x00\x00"
         cases = [("escape", None, "Escape"), ("ok", None, OK),
                  ("on clicked, then escape", ON, "Escape"), ("on clicked, then ok", ON, OK)]
@@ -226,7 +226,11 @@ class OptionsDialogTest(unittest.TestCase):
         # No file can be made in the Windows directory, but its kelto_scr.dat
         # can be written. The wineserver, which makes and opens the files,
         # runs without root's leave to override that.
-        self.keep_wineserver(preexec_fn=without_permission_override)
+        self.end_wineserver()
+        self.addCleanup(self.end_wineserver)
+        subprocess.run(["wineserver", "-p"], env=self.box.wine_env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, preexec_fn=without_permission_override,
+                       check=True, timeout=60)
         windows = self.box.windows_dir()
         put_settings(self.box, b"\x00\x00\x00\x00")
         before = sorted(os.listdir(windows))
@@ -239,15 +243,13 @@ class OptionsDialogTest(unittest.TestCase):
         self.assertEqual(settings(self.box), b"\x01\x00\x00\x00")
         self.assertEqual(sorted(os.listdir(windows)), before)
 
-    def keep_wineserver(self, preexec_fn=None):
-        """Starts the prefix's wineserver anew, to run until the box ends, and
-        its own programs with it (a program that exits at once, run without
-        a limit, starts them)."""
-        env = self.box.wine_env()
-        for step in (["wineserver", "-k"], ["wineserver", "-w"], ["wineserver", "-p"]):
-            subprocess.run(step, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           check=False, timeout=60, preexec_fn=preexec_fn)
-        self.box.run(self.probe, ["show"])
+    def end_wineserver(self):
+        """Ends the prefix's wineserver and its programs, the probe with them;
+        the next program started (the probe, at its next request) starts it
+        anew."""
+        for step in (["wineserver", "-k"], ["wineserver", "-w"]):
+            subprocess.run(step, env=self.box.wine_env(), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False, timeout=60)
 
     def test_screenshot_shows_every_text_inside_its_control(self):
         dialog = self.open_dialog(None)
