@@ -1,6 +1,7 @@
 """The options dialog of the real kelto.scr under Wine, driven by real clicks
-and keys, with the settings file in the prefix's Windows directory; and the
-sound switch honoured by the full-screen saver at its next start."""
+and keys, with the settings file in the prefix's Windows directory, also when
+it cannot be written; and the sound switch honoured by the full-screen saver
+at its next start."""
 
 import ctypes
 import os

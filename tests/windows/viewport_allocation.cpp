@@ -1,5 +1,5 @@
 // Replaces the global nothrow operator new, with which the engine makes its
-// objects; kept in a file of its own so that it is never inlined.
+// objects; what it gives is freed by the standard operator delete.
 #include "viewport_allocation.h"
 
 #include "rmengine/rm.h"
