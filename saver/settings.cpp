@@ -5,12 +5,18 @@
 #include "resources/resource.h"
 #include "saver.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 
 namespace {
 
 const char kSettingsFileName[] = "kelto_scr.dat";
 const size_t kSettingsFileSize = 4;
+// The switch is first written to a new file beside kelto_scr.dat, which
+// GetTempFileName names from this prefix.
+const char kNewFilePrefix[] = "kel";
 
 // Wide, so that the text does not depend on the system's code page.
 const wchar_t kAboutText[] = L"" KELTO_PRODUCT_LINE "\n"
@@ -41,6 +47,39 @@ void TakeCheckedSwitch(HWND hDlg) {
         soundEnabled = 0;
 }
 
+// The new file beside kelto_scr.dat, open for writing; -1 when none could be
+// made. GetTempFileName may name a file that it could not make (Wine's does),
+// so only the open tells.
+int MakeNewFile(char* name) {
+    if (!GetTempFileNameA(".", kNewFilePrefix, 0, name))
+        return -1;
+    int file = _open(name, _O_WRONLY | _O_TRUNC | _O_BINARY);
+    if (file == -1)
+        DeleteFileA(name);
+    return file;
+}
+
+// A write that fails part way (a full disk) must not cost the user the switch
+// stored before: the new file replaces kelto_scr.dat in one step only once it
+// is complete on the disk, and is removed otherwise.
+void ReplaceSettingsFile(int file, const char* newFile, const unsigned char* bytes) {
+    int written = _write(file, bytes, unsigned(kSettingsFileSize));
+    int flushed = _commit(file);
+    int closed = _close(file);
+    if (written == int(kSettingsFileSize) && flushed == 0 && closed == 0 &&
+        MoveFileExA(newFile, kSettingsFileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return;
+    DeleteFileA(newFile);
+}
+
+void WriteSettingsInPlace(const unsigned char* bytes) {
+    FILE* file = std::fopen(kSettingsFileName, "wb");
+    if (file) {
+        std::fwrite(bytes, 1, kSettingsFileSize, file);
+        std::fclose(file);
+    }
+}
+
 } // namespace
 
 // LoadSettings - byte 0 of the file, if there is one, becomes the switch.
@@ -57,14 +96,17 @@ BOOL LoadSettings() {
 }
 
 // SaveSettings - the switch in byte 0, three zero bytes after it.
+// Where no new file can be made beside it (a directory that lets only the
+// file itself be written), it is written in place, the one way left.
 BOOL SaveSettings() {
     EnterWindowsDirectory();
-    FILE* file = std::fopen(kSettingsFileName, "wb");
-    if (file) {
-        const unsigned char bytes[kSettingsFileSize] = {soundEnabled, 0, 0, 0};
-        std::fwrite(bytes, 1, kSettingsFileSize, file);
-        std::fclose(file);
-    }
+    const unsigned char bytes[kSettingsFileSize] = {soundEnabled, 0, 0, 0};
+    char newFile[MAX_PATH];
+    int file = MakeNewFile(newFile);
+    if (file != -1)
+        ReplaceSettingsFile(file, newFile, bytes);
+    else
+        WriteSettingsInPlace(bytes);
     return TRUE;
 }
 

@@ -36,8 +36,10 @@ window (its top left is (0, 0)); outside a virtual desktop, of the X screen.
 
 import fcntl
 import os
+import resource
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -262,6 +264,17 @@ def _hold_slot(build_dir, slot):
         lock = open(path, "w")
         fcntl.flock(lock, fcntl.LOCK_EX)
         _held_slots[path] = lock
+
+
+def limit_file_size(size):
+    """A preexec_fn for WineBox.start: the program's files stop growing at
+    size bytes, and a write beyond fails (EFBIG) instead of ending it
+    (SIGXFSZ). Start it while the prefix's wineserver runs already (from an
+    earlier program), or the server, which writes for it, inherits the limit."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return apply
 
 
 class WineError(RuntimeError):
@@ -498,7 +511,7 @@ class WineBox:
         starts, and writes it back as it ends."""
         if registry_value(self.prefix, key, name) == value:
             return
-        self._stop_wineserver()
+        self.stop_wineserver()
         write_registry_value(self.prefix, key, name, value)
 
     def set_virtual_desktop(self, size):
@@ -512,7 +525,9 @@ class WineBox:
         self.set_registry(DESKTOPS_KEY, "Default", f"{size[0]}x{size[1]}")
         self.set_registry(EXPLORER_KEY, "Desktop", "Default")
 
-    def _stop_wineserver(self):
+    def stop_wineserver(self):
+        """Ends the prefix's wineserver and every program in it; the next
+        program started starts it anew."""
         subprocess.run(["wineserver", "-k"], env=self._env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=False)
         subprocess.run(["wineserver", "-w"], env=self._env, stdout=subprocess.DEVNULL,

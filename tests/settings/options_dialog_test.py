@@ -1,14 +1,17 @@
 """The options dialog of the real kelto.scr under Wine, driven by real clicks
-and keys, with the settings file in the prefix's Windows directory; and the
-sound switch honoured by the full-screen saver at its next start."""
+and keys, with the settings file in the prefix's Windows directory, also when
+it cannot be written; and the sound switch honoured by the full-screen saver
+at its next start."""
 
+import ctypes
 import os
+import subprocess
 import time
 import unittest
 
 import winetest
 from pulse import PulseSink, level_db, use_wine_pulse
-from winebox import Probe, WineBox
+from winebox import Probe, WineBox, limit_file_size
 
 ON, OFF, OK = 1002, 1003, 1
 LABEL = -1
@@ -34,6 +37,15 @@ def settings(box):
         return None
     with open(path, "rb") as file:
         return file.read()
+
+
+def without_permission_override():
+    """A preexec_fn: the program, and every program it starts, is held to the
+    files' permissions even when run as root (no CAP_DAC_OVERRIDE)."""
+    pr_capbset_drop, cap_dac_override = 24, 1
+    # A user has no override to drop, and no leave to drop it.
+    if ctypes.CDLL(None).prctl(pr_capbset_drop, cap_dac_override, 0, 0, 0) and os.geteuid() == 0:
+        raise OSError("root's override of file permissions cannot be dropped")
 
 
 class Dialog:
@@ -88,10 +100,13 @@ class OptionsDialogTest(unittest.TestCase):
         answer = self.probe.ask("show")
         return None if answer == ["none"] else Dialog("\n".join(answer))
 
-    def open_dialog(self, data, args=("/c",)):
+    def open_dialog(self, data, args=("/c",), preexec_fn=None):
         put_settings(self.box, data)
+        return self.start_dialog(args, preexec_fn)
+
+    def start_dialog(self, args=("/c",), preexec_fn=None):
         self.box.move(320, 240)
-        self.saver = self.box.start(self.scr, list(args))
+        self.saver = self.box.start(self.scr, list(args), preexec_fn=preexec_fn)
         return self.box.wait_for(self.probe_dialog, 60)
 
     def wait_settings(self, expected):
@@ -172,6 +187,51 @@ class OptionsDialogTest(unittest.TestCase):
         self.box.click(*dialog.centre(OK))
         self.assertEqual(self.saver.wait(30), 0)
         self.assertEqual(settings(self.box), b"\x00\x00\x00\x00")
+
+    def test_a_write_that_fails_keeps_the_stored_switch(self):
+        # Files cannot grow at all, so every write of the saver fails. The
+        # probe keeps the prefix's wineserver running without the limit,
+        # which the server would otherwise take from the saver that starts it.
+        self.probe.ask("show")
+        off = b"\x00\x00\x00\x00"
+        cases = [("escape", None, "Escape"), ("ok", None, OK),
+                 ("on clicked, then escape", ON, "Escape"), ("on clicked, then ok", ON, OK)]
+        for name, clicked, close in cases:
+            with self.subTest(name):
+                put_settings(self.box, off)
+                before = sorted(os.listdir(self.box.windows_dir()))
+                dialog = self.open_dialog(off, preexec_fn=limit_file_size(0))
+                if clicked:
+                    self.box.click(*dialog.centre(clicked))
+                    self.assertEqual(self.probe_dialog().controls[clicked]["checked"], 1)
+                if close == OK:
+                    self.box.click(*dialog.centre(OK))
+                    self.assertEqual(self.saver.wait(30), 0)
+                else:
+                    self.close_with(close)
+                self.assertEqual(settings(self.box), off)
+                self.assertEqual(sorted(os.listdir(self.box.windows_dir())), before)
+
+    def test_a_directory_that_takes_no_new_file_gets_the_switch_written_in_place(self):
+        # No file can be made in the Windows directory, but its kelto_scr.dat
+        # can be written. The wineserver, which makes and opens the files,
+        # runs without root's leave to override that.
+        self.box.stop_wineserver()
+        self.addCleanup(self.box.stop_wineserver)
+        subprocess.run(["wineserver", "-p"], env=self.box.wine_env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, preexec_fn=without_permission_override,
+                       check=True, timeout=60)
+        windows = self.box.windows_dir()
+        put_settings(self.box, b"\x00\x00\x00\x00")
+        before = sorted(os.listdir(windows))
+        self.addCleanup(os.chmod, windows, os.stat(windows).st_mode)
+        os.chmod(windows, 0o555)
+        dialog = self.start_dialog()
+        self.box.click(*dialog.centre(ON))
+        self.wait_settings(b"\x01\x00\x00\x00")
+        self.close_with("Escape")
+        self.assertEqual(settings(self.box), b"\x01\x00\x00\x00")
+        self.assertEqual(sorted(os.listdir(windows)), before)
 
     def test_screenshot_shows_every_text_inside_its_control(self):
         dialog = self.open_dialog(None)

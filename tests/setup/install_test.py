@@ -5,12 +5,11 @@ installed saver running full-screen."""
 
 import filecmp
 import os
-import resource
-import signal
 import time
 
 import winetest
 from setup_session import SETUP_CAPTION, SetupSession, SetupTestCase, windows_path
+from winebox import limit_file_size
 
 INSTALL, PATH, RESULT_TEXT, RESULT_BUTTON, UK_FLAG = 1001, 1010, 1016, 1015, 1012
 FAILURES = {
@@ -28,15 +27,6 @@ FAILURES = {
 # The longest target directory the setup program takes: its files, up to
 # "kelFFFF.tmp" long, must fit within the 259 characters of a Windows path.
 LONGEST_PATH = 247
-
-
-def limit_file_size(size):
-    """A preexec_fn for the setup program: files stop growing at size bytes. A
-    write beyond fails (EFBIG) instead of ending the program (SIGXFSZ)."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
-    return apply
 
 
 def make_directory(base, length, letter):

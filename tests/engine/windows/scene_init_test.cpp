@@ -2,8 +2,13 @@
 // engine's device bound to renderSurface through DirectDraw's Lock.
 #include "real_display.h"
 #include "resources/resource.h"
+#include "viewport_allocation.h"
 
+#include <ostream>
+#include <string>
 #include <vector>
+
+bool failViewportAllocations = false;
 
 namespace {
 
@@ -66,20 +71,68 @@ TEST_F(SceneTest, InitSceneMakesEveryObjectAndRendersIntoTheSurface) {
     EXPECT_EQ(rm, nullptr);
 }
 
-TEST_F(SceneTest, DeviceFailureLeavesTheEngineObjectForReleaseScene) {
-    IDirectDrawSurface* saved = renderSurface;
-    renderSurface = nullptr; // no surface: the device cannot be made
+ULONG References(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+IDirectDrawSurface* takenRenderSurface = nullptr;
+
+// No surface: the device cannot be made.
+void TakeRenderSurface(bool take) {
+    if (take) {
+        takenRenderSurface = renderSurface;
+        renderSurface = nullptr;
+    } else {
+        renderSurface = takenRenderSurface;
+    }
+}
+
+void FailViewportAllocation(bool fail) {
+    failViewportAllocations = fail;
+}
+
+struct StartUpFailure {
+    const char* name;
+    void (*cause)(bool on);
+    bool framesMade; // the root and camera frames were made before the step failed
+};
+
+void PrintTo(const StartUpFailure& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SceneStartUpFailure : public SceneTest, public testing::WithParamInterface<StartUpFailure> {};
+
+// What was made before the failing step stays for ReleaseScene; the device,
+// had it been made, is released at once.
+TEST_P(SceneStartUpFailure, LeavesWhatItMadeForReleaseSceneButTheDevice) {
+    const StartUpFailure& c = GetParam();
+    ULONG surfaceReferences = References(renderSurface);
+    c.cause(true);
     EXPECT_FALSE(InitScene());
-    renderSurface = saved;
+    c.cause(false);
     EXPECT_FALSE(sceneReady);
     EXPECT_NE(rm, nullptr);
     EXPECT_EQ(rmDevice, nullptr);
+    EXPECT_EQ(References(renderSurface), surfaceReferences) << "the device still holds it";
     EXPECT_EQ(rmViewport, nullptr);
-    EXPECT_EQ(sceneFrame, nullptr);
-    EXPECT_EQ(cameraFrame, nullptr);
+    EXPECT_EQ(sceneFrame != nullptr, c.framesMade);
+    EXPECT_EQ(cameraFrame != nullptr, c.framesMade);
+    EXPECT_EQ(emblemFrame, nullptr) << "the scene was built";
     ReleaseScene();
     EXPECT_EQ(rm, nullptr);
+    EXPECT_EQ(sceneFrame, nullptr);
+    EXPECT_EQ(cameraFrame, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, SceneStartUpFailure,
+                         testing::Values(StartUpFailure{"DeviceNotMade", TakeRenderSurface, false},
+                                         StartUpFailure{"ViewportNotMade", FailViewportAllocation,
+                                                        true}),
+                         [](const testing::TestParamInfo<StartUpFailure>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SceneTest, MeshResourceTypeMatchesWithoutRegardToCase) {
     IDirect3DRM* engine = nullptr;

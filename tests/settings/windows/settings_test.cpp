@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,22 @@ Bytes SettingsFile() {
         bytes.push_back(BYTE(b));
     std::fclose(file);
     return bytes;
+}
+
+// The names in the Windows directory but the settings file's, so that a save
+// shows whether it left another file behind.
+std::set<std::string> OtherFiles() {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((WindowsDirectory() + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (lstrcmpiA(found.cFileName, "kelto_scr.dat") != 0)
+            names.insert(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
 }
 
 class SettingsFileTest : public testing::Test {
@@ -117,10 +134,12 @@ class SaveToFile : public SettingsFileTest, public testing::WithParamInterface<S
 TEST_P(SaveToFile, WritesExactlyFourBytes) {
     const SaveCase& c = GetParam();
     PutSettingsFile(c.exists ? &c.before : nullptr);
+    std::set<std::string> others = OtherFiles();
     soundEnabled = c.sound;
     EXPECT_TRUE(SaveSettings());
     EXPECT_EQ(SettingsFile(), c.after);
     EXPECT_STRCASEEQ(CurrentDirectory().c_str(), WindowsDirectory().c_str());
+    EXPECT_EQ(OtherFiles(), others) << "a file was left beside the settings file";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +158,24 @@ TEST_F(SettingsFileTest, SevenReadIsWrittenBackAsSeven) {
     LoadSettings();
     SaveSettings();
     EXPECT_EQ(SettingsFile(), (Bytes{7, 0, 0, 0}));
+}
+
+// The file held open without leave to delete it cannot be replaced: the new
+// file goes, and the file keeps the switch it had, though it could have been
+// opened for writing.
+TEST_F(SettingsFileTest, FileThatCannotBeReplacedKeepsItsBytes) {
+    Bytes off{0, 0, 0, 0};
+    PutSettingsFile(&off);
+    std::set<std::string> others = OtherFiles();
+    HANDLE held = CreateFileA(SettingsPath().c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    soundEnabled = 1;
+    EXPECT_TRUE(SaveSettings());
+    CloseHandle(held);
+    EXPECT_EQ(SettingsFile(), off);
+    EXPECT_EQ(OtherFiles(), others) << "the new file was left behind";
+    EXPECT_STRCASEEQ(CurrentDirectory().c_str(), WindowsDirectory().c_str());
 }
 
 // --- the program file as built ----------------------------------------------
