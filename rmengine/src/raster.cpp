@@ -386,9 +386,13 @@ bool IsConvex(const SnappedCorners& corners) {
 }
 
 // Fills the rows between the sides with the filler the face's style asks for:
-// one pixel throughout, or the sampler for its way of reading texels.
-void FillSpans(const RasterTarget& target, Sides* sides, const AttributePlanes& planes,
-               const RasterStyle& style, RasterBounds* bounds) {
+// one pixel throughout, or the sampler for its way of reading texels. Kept out
+// of line: inlined into DrawPolygon, the span loops lost registers to the
+// corners' set-up (GCC 12: three more instructions per group of eight pixels,
+// 2% slower).
+[[gnu::noinline]] void FillSpans(const RasterTarget& target, Sides* sides,
+                                 const AttributePlanes& planes, const RasterStyle& style,
+                                 RasterBounds* bounds) {
     auto walk = [&](const auto& fill) { WalkSpans(target, sides, bounds, fill); };
     if (!style.texels)
         return walk(PlainSpans(style, planes));
