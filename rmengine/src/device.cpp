@@ -153,20 +153,6 @@ RMRESULT IDirect3DRMViewport::SetBack(D3DVALUE distance) {
     return D3DRM_OK;
 }
 
-RMRESULT IDirect3DRMViewport::SetFront(D3DVALUE distance) {
-    if (!(distance > 0.0f) || !(distance < back))
-        return D3DRMERR_BADVALUE;
-    front = distance;
-    return D3DRM_OK;
-}
-
-RMRESULT IDirect3DRMViewport::SetField(D3DVALUE value) {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return D3DRMERR_BADVALUE;
-    field = value;
-    return D3DRM_OK;
-}
-
 RMRESULT IDirect3DRMViewport::Clear() {
     IDirect3DRMDevice::Rect area = {x, y, width, height};
     const IDirect3DRMDevice::Rect& drawn = device->drawn;

@@ -68,11 +68,37 @@ int32_t FirstRowAtOrBelow(int64_t y) {
     return int32_t(CeilDiv(y - kHalf, kSub));
 }
 
-// One side of a polygon: its corners from the top one to the bottom one. Each
-// edge serves the rows whose centres lie from its upper end down to just
-// above its lower end, so a level edge serves none.
+// A polygon's corners on the sub-pixel grid, and which are the top and the
+// bottom one.
+struct SnappedCorners {
+    int64_t x[kMaxPolygonCorners], y[kMaxPolygonCorners];
+    int count = 0, top = 0, bottom = 0;
+};
+
+SnappedCorners SnapCorners(const RasterVertex* v, int count) {
+    SnappedCorners c;
+    c.count = count;
+    for (int i = 0; i < count; ++i) {
+        c.x[i] = Snap(v[i].x);
+        c.y[i] = Snap(v[i].y);
+        c.top = c.y[i] < c.y[c.top] ? i : c.top;
+        c.bottom = c.y[i] > c.y[c.bottom] ? i : c.bottom;
+    }
+    return c;
+}
+
+// One side of a polygon: its corners from the top one to the bottom one,
+// `turn` places on each time (1 forwards, count - 1 backwards). Each edge
+// serves the rows whose centres lie from its upper end down to just above its
+// lower end, so a level edge serves none.
 struct SideWalk {
-    SideWalk(const int64_t* x, const int64_t* y) : X(x), Y(y) {}
+    SideWalk(const SnappedCorners& polygon, int turn) : X(polygon.x), Y(polygon.y) {
+        for (int i = polygon.top;; i = (i + turn) % polygon.count) {
+            corners[count++] = i;
+            if (i == polygon.bottom)
+                break;
+        }
+    }
     const int64_t *X, *Y;
     int corners[kMaxPolygonCorners];
     int count = 0;
@@ -92,19 +118,103 @@ struct SideWalk {
     }
 };
 
+// The two sides of a convex polygon and the rows between them that lie in the
+// target.
+struct Sides {
+    SideWalk left, right;
+    int32_t rowBegin, rowEnd;
+};
+
+// Clockwise with y downwards: the right side runs forwards from the top
+// corner, the left side backwards.
+Sides TraceSides(const SnappedCorners& c, const RasterTarget& target) {
+    return {SideWalk(c, c.count - 1), SideWalk(c, 1),
+            std::max(FirstRowAtOrBelow(c.y[c.top]), target.top),
+            std::min(FirstRowAtOrBelow(c.y[c.bottom]), target.bottom)};
+}
+
 struct Gradient {
     double at0, dx, dy; // value at the centre of pixel (0, 0), steps
     float stepX;
     float At(int32_t x, int32_t y) const { return float(at0 + dx * x + dy * y); }
 };
 
+// The planes of 1/z and of the texel coordinates over z across a polygon.
+struct AttributePlanes {
+    Gradient z, u, v;
+};
+
+// The three corners that span the most area: after clipping, neighbouring
+// corners may lie very close. An area of 0 when no three span any.
+struct WidestCorners {
+    int p0 = 0, p1 = 1, p2 = 2;
+    int64_t twiceArea = 0;
+};
+
+WidestCorners FindWidestCorners(const SnappedCorners& c) {
+    WidestCorners widest;
+    for (int i = 0; i < c.count; ++i)
+        for (int j = i + 1; j < c.count; ++j)
+            for (int k = j + 1; k < c.count; ++k) {
+                const int64_t twice =
+                    (c.x[j] - c.x[i]) * (c.y[k] - c.y[i]) - (c.y[j] - c.y[i]) * (c.x[k] - c.x[i]);
+                if (twice > widest.twiceArea)
+                    widest = {i, j, k, twice};
+            }
+    return widest;
+}
+
+// Planes through three snapped corners, evaluated at pixel centres.
+class PlaneFit {
+  public:
+    PlaneFit(const SnappedCorners& c, const WidestCorners& w)
+        : p0(w.p0), p1(w.p1), p2(w.p2), x0(double(c.x[p0]) / kSub), y0(double(c.y[p0]) / kSub),
+          dx1(double(c.x[p1] - c.x[p0]) / kSub), dy1(double(c.y[p1] - c.y[p0]) / kSub),
+          dx2(double(c.x[p2] - c.x[p0]) / kSub), dy2(double(c.y[p2] - c.y[p0]) / kSub),
+          det(dx1 * dy2 - dy1 * dx2) {}
+
+    // The plane through the values `at(i)` of the three corners i.
+    template <typename Value> Gradient Through(const Value& at) const {
+        const double a0 = at(p0), da1 = at(p1) - a0, da2 = at(p2) - a0;
+        const double gx = (da1 * dy2 - da2 * dy1) / det, gy = (da2 * dx1 - da1 * dx2) / det;
+        const double at0 = a0 + gx * (0.5 - x0) + gy * (0.5 - y0);
+        return Gradient{at0, gx, gy, float(gx)};
+    }
+
+  private:
+    const int p0, p1, p2;
+    const double x0, y0, dx1, dy1, dx2, dy2, det;
+};
+
+// Texture coordinates in texels rather than in pictures, less whole pictures
+// so that the face's smallest coordinate lies in the first picture: the
+// face's coordinates keep the most precision a float has.
+Gradient FitTexelPlane(const PlaneFit& fit, const RasterVertex* v, int count,
+                       float RasterVertex::*overZ, uint32_t side) {
+    if (side == 0)
+        return Gradient{0.0, 0.0, 0.0, 0.0f};
+    double size = side, least = HUGE_VAL;
+    for (int i = 0; i < count; ++i)
+        least = std::min(least, double(v[i].*overZ) * size / v[i].invZ);
+    const double offset = std::isfinite(least) ? std::floor(least / size) * size : 0.0;
+    return fit.Through([&](int i) { return double(v[i].*overZ) * size - offset * v[i].invZ; });
+}
+
+AttributePlanes FitPlanes(const SnappedCorners& c, const WidestCorners& widest,
+                          const RasterVertex* v, const RasterStyle& style) {
+    const PlaneFit fit(c, widest);
+    return {fit.Through([&](int i) { return double(v[i].invZ); }),
+            FitTexelPlane(fit, v, c.count, &RasterVertex::uOverZ, style.width),
+            FitTexelPlane(fit, v, c.count, &RasterVertex::vOverZ, style.height)};
+}
+
 // Steps of 1/z and of the texel coordinates over z along a row: per pixel,
 // per group of four, and from each lane of a group to the next.
 struct RowSteps {
     float dz, du, dv;
     __m128 dz4, du4, dv4, dzLanes, duLanes, dvLanes;
-    RowSteps(const Gradient& gz, const Gradient& gu, const Gradient& gv)
-        : dz(gz.stepX), du(gu.stepX), dv(gv.stepX) {
+    explicit RowSteps(const AttributePlanes& planes)
+        : dz(planes.z.stepX), du(planes.u.stepX), dv(planes.v.stepX) {
         const __m128 laneSteps = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
         dz4 = _mm_set1_ps(4.0f * dz);
         du4 = _mm_set1_ps(4.0f * du);
@@ -118,11 +228,13 @@ struct RowSteps {
 // Walks the rows between the two sides and hands each span of pixels
 // inside the target, with its row's colour and depth lines, to `fill`.
 template <typename SpanFill>
-void WalkSpans(const RasterTarget& target, int32_t rowBegin, int32_t rowEnd, SideWalk& leftSide,
-               SideWalk& rightSide, RasterBounds* bounds, const SpanFill& fill) {
+void WalkSpans(const RasterTarget& target, Sides* sides, RasterBounds* bounds,
+               const SpanFill& fill) {
+    SideWalk &leftSide = sides->left, &rightSide = sides->right;
+    const int32_t rowEnd = sides->rowEnd;
     // Widened locally: stores through `bounds` could alias the buffers.
     RasterBounds drawn = *bounds;
-    for (int32_t row = rowBegin; row < rowEnd; ++row) {
+    for (int32_t row = sides->rowBegin; row < rowEnd; ++row) {
         if (row >= leftSide.edgeEnd)
             leftSide.Reach(row);
         if (row >= rightSide.edgeEnd)
@@ -149,8 +261,8 @@ void WalkSpans(const RasterTarget& target, int32_t rowBegin, int32_t rowEnd, Sid
 // The spans of an untextured face: one pixel throughout.
 class PlainSpans {
   public:
-    PlainSpans(const RasterStyle& style, const Gradient& gz)
-        : pixel(style.plain), dz(gz.stepX), gz(gz) {}
+    PlainSpans(const RasterStyle& style, const AttributePlanes& planes)
+        : pixel(style.plain), dz(planes.z.stepX), gz(planes.z) {}
 
     void operator()(int32_t row, int32_t left, int32_t right, uint16_t* colour,
                     float* depth) const {
@@ -174,9 +286,8 @@ class PlainSpans {
 // in front is stored without merging.
 template <Sampling kSampling> class TexturedSpans {
   public:
-    TexturedSpans(const RasterStyle& style, const Gradient& gz, const Gradient& gu,
-                  const Gradient& gv, uint32_t stride)
-        : sampler(style), steps(gz, gu, gv), gz(gz), gu(gu), gv(gv),
+    TexturedSpans(const RasterStyle& style, const AttributePlanes& planes, uint32_t stride)
+        : sampler(style), steps(planes), gz(planes.z), gu(planes.u), gv(planes.v),
           groupsEnd(int32_t(stride) - 7) {}
 
     void operator()(int32_t row, int32_t left, int32_t right, uint16_t* colour,
@@ -257,7 +368,9 @@ template <Sampling kSampling> class TexturedSpans {
 // Whether the snapped corners make a convex polygon running clockwise on
 // screen, or one without area: no turn bends the other way, and the corners go
 // down from the top one to the bottom one and back up again, each side once.
-bool IsConvex(const int64_t* X, const int64_t* Y, int count, int top, int bottom) {
+bool IsConvex(const SnappedCorners& corners) {
+    const int64_t *X = corners.x, *Y = corners.y;
+    const int count = corners.count, top = corners.top, bottom = corners.bottom;
     for (int i = 0; i < count; ++i) {
         const int b = (i + 1) % count, c = (i + 2) % count;
         if ((X[b] - X[i]) * (Y[c] - Y[b]) - (Y[b] - Y[i]) * (X[c] - X[b]) < 0)
@@ -272,21 +385,37 @@ bool IsConvex(const int64_t* X, const int64_t* Y, int count, int top, int bottom
     return true;
 }
 
+// Fills the rows between the sides with the filler the face's style asks for:
+// one pixel throughout, or the sampler for its way of reading texels. Kept out
+// of line: inlined into DrawPolygon, the span loops lost registers to the
+// corners' set-up (GCC 12: three more instructions per group of eight pixels,
+// 2% slower).
+[[gnu::noinline]] void FillSpans(const RasterTarget& target, Sides* sides,
+                                 const AttributePlanes& planes, const RasterStyle& style,
+                                 RasterBounds* bounds) {
+    auto walk = [&](const auto& fill) { WalkSpans(target, sides, bounds, fill); };
+    if (!style.texels)
+        return walk(PlainSpans(style, planes));
+    switch (SamplingOf(style)) {
+    case Sampling::kPalette:
+        return walk(TexturedSpans<Sampling::kPalette>(style, planes, target.stride));
+    case Sampling::kDirect565:
+        return walk(TexturedSpans<Sampling::kDirect565>(style, planes, target.stride));
+    case Sampling::kDirect:
+        return walk(TexturedSpans<Sampling::kDirect>(style, planes, target.stride));
+    case Sampling::kAnySize:
+        return walk(TexturedSpans<Sampling::kAnySize>(style, planes, target.stride));
+    }
+}
+
 } // namespace
 
 void DrawPolygon(const RasterTarget& target, const RasterVertex* v, int count,
                  const RasterStyle& style, RasterBounds* bounds) {
     if (count < 3 || count > kMaxPolygonCorners)
         return;
-    int64_t X[kMaxPolygonCorners], Y[kMaxPolygonCorners];
-    int top = 0, bottom = 0;
-    for (int i = 0; i < count; ++i) {
-        X[i] = Snap(v[i].x);
-        Y[i] = Snap(v[i].y);
-        top = Y[i] < Y[top] ? i : top;
-        bottom = Y[i] > Y[bottom] ? i : bottom;
-    }
-    if (!IsConvex(X, Y, count, top, bottom)) {
+    const SnappedCorners corners = SnapCorners(v, count);
+    if (!IsConvex(corners)) {
         // A triangle that is not convex runs the other way round.
         if (count > 3)
             for (int i = 1; i + 1 < count; ++i) {
@@ -295,84 +424,12 @@ void DrawPolygon(const RasterTarget& target, const RasterVertex* v, int count,
             }
         return;
     }
-
-    // Clockwise with y downwards: the right side runs forwards from the top
-    // corner, the left side backwards.
-    SideWalk leftSide(X, Y), rightSide(X, Y);
-    for (int i = top;; i = (i + 1) % count) {
-        rightSide.corners[rightSide.count++] = i;
-        if (i == bottom)
-            break;
-    }
-    for (int i = top;; i = (i + count - 1) % count) {
-        leftSide.corners[leftSide.count++] = i;
-        if (i == bottom)
-            break;
-    }
-    int32_t rowBegin = std::max(FirstRowAtOrBelow(Y[top]), target.top);
-    int32_t rowEnd = std::min(FirstRowAtOrBelow(Y[bottom]), target.bottom);
-    if (rowBegin >= rowEnd)
+    Sides sides = TraceSides(corners, target);
+    if (sides.rowBegin >= sides.rowEnd)
         return;
-
-    // The attribute planes run through the three corners that span the most
-    // area: after clipping, neighbouring corners may lie very close.
-    int p0 = 0, p1 = 1, p2 = 2;
-    int64_t widest = 0;
-    for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count; ++j)
-            for (int k = j + 1; k < count; ++k) {
-                int64_t twice = (X[j] - X[i]) * (Y[k] - Y[i]) - (Y[j] - Y[i]) * (X[k] - X[i]);
-                if (twice > widest) {
-                    widest = twice;
-                    p0 = i;
-                    p1 = j;
-                    p2 = k;
-                }
-            }
-    if (widest == 0)
+    const WidestCorners widest = FindWidestCorners(corners);
+    if (widest.twiceArea == 0)
         return;
-    // Attribute planes over the snapped corners, evaluated at pixel centres.
-    double x0 = double(X[p0]) / kSub, y0 = double(Y[p0]) / kSub;
-    double dx1 = double(X[p1] - X[p0]) / kSub, dy1 = double(Y[p1] - Y[p0]) / kSub;
-    double dx2 = double(X[p2] - X[p0]) / kSub, dy2 = double(Y[p2] - Y[p0]) / kSub;
-    double det = dx1 * dy2 - dy1 * dx2;
-    auto plane = [&](double a0, double a1, double a2) {
-        double da1 = a1 - a0, da2 = a2 - a0;
-        double gx = (da1 * dy2 - da2 * dy1) / det, gy = (da2 * dx1 - da1 * dx2) / det;
-        double at0 = a0 + gx * (0.5 - x0) + gy * (0.5 - y0);
-        return Gradient{at0, gx, gy, float(gx)};
-    };
-    Gradient gz = plane(v[p0].invZ, v[p1].invZ, v[p2].invZ);
-    // Texture coordinates in texels rather than in pictures, less whole
-    // pictures so that the face's smallest coordinate lies in the first
-    // picture: the face's coordinates keep the most precision a float has.
-    auto texelPlane = [&](float RasterVertex::*overZ, uint32_t side) {
-        if (side == 0)
-            return Gradient{0.0, 0.0, 0.0, 0.0f};
-        double size = side, least = HUGE_VAL;
-        for (int i = 0; i < count; ++i)
-            least = std::min(least, double(v[i].*overZ) * size / v[i].invZ);
-        double offset = std::isfinite(least) ? std::floor(least / size) * size : 0.0;
-        auto value = [&](int i) { return double(v[i].*overZ) * size - offset * v[i].invZ; };
-        return plane(value(p0), value(p1), value(p2));
-    };
-    Gradient gu = texelPlane(&RasterVertex::uOverZ, style.width);
-    Gradient gv = texelPlane(&RasterVertex::vOverZ, style.height);
-
-    auto walk = [&](const auto& fill) {
-        WalkSpans(target, rowBegin, rowEnd, leftSide, rightSide, bounds, fill);
-    };
-    if (!style.texels)
-        return walk(PlainSpans(style, gz));
-    switch (SamplingOf(style)) {
-    case Sampling::kPalette:
-        return walk(TexturedSpans<Sampling::kPalette>(style, gz, gu, gv, target.stride));
-    case Sampling::kDirect565:
-        return walk(TexturedSpans<Sampling::kDirect565>(style, gz, gu, gv, target.stride));
-    case Sampling::kDirect:
-        return walk(TexturedSpans<Sampling::kDirect>(style, gz, gu, gv, target.stride));
-    case Sampling::kAnySize:
-        return walk(TexturedSpans<Sampling::kAnySize>(style, gz, gu, gv, target.stride));
-    }
+    FillSpans(target, &sides, FitPlanes(corners, widest, v, style), style, bounds);
 }
 } // namespace rmcore

@@ -288,11 +288,9 @@ class IDirect3DRMDevice : public IDirect3DRMObject {
 class IDirect3DRMViewport : public IDirect3DRMObject {
   public:
     RMRESULT SetBack(D3DVALUE distance);
-    RMRESULT SetFront(D3DVALUE distance);
-    // Half the smaller of the viewport's sides, measured on the front plane.
-    RMRESULT SetField(D3DVALUE field);
     D3DVALUE GetBack() const { return back; }
     D3DVALUE GetFront() const { return front; }
+    // Half the smaller of the viewport's sides, measured on the front plane.
     D3DVALUE GetField() const { return field; }
     // Every pixel of the viewport becomes 0, and the depth buffer is reset.
     RMRESULT Clear();
