@@ -18,22 +18,13 @@ def saver_path():
 
 
 def start_saver(box):
-    """Starts kelto.scr /s and returns once it flips frames in its 640x480
-    mode: three screenshots in a row, each unlike the one before. Wine's own
-    pointer moves of the window's appearance come before its first frame, so
-    by then its loop has taken them, and no move of a test merges with them."""
+    """Starts kelto.scr /s and returns once its window is up and Wine's own
+    pointer moves of the window's appearance have been delivered. They may
+    come after its first frames (moves begun after three flipped frames were
+    counted one too many), and nothing on the screen tells that they have."""
     process = box.start(saver_path(), ["/s"])
     box.wait_for(lambda: box.window_shown(SAVER_TITLE) or process.wait(0) is not None, 30)
-    shots = []
-
-    def flipping():
-        shot = box.screenshot()
-        shots.append(shot.data if (shot.width, shot.height) == (640, 480) else None)
-        last = shots[-3:]
-        return (process.wait(0) is not None
-                or (len(last) == 3 and None not in last and last[0] != last[1] != last[2]))
-
-    box.wait_for(flipping, 30, interval=0)
+    time.sleep(1.0)
     return process
 
 
