@@ -1,8 +1,8 @@
 #!/bin/bash
-# Quick start 2: installs what is missing, builds, and runs every test.
-# Native tests run in parallel, Wine tests two at a time, each in a Wine slot
-# of its own (tests/harness/README.md). Exits with ctest's status. Extra arguments go to ctest
-# (e.g. scripts/test.sh -R saver_).
+# Quick start 2: installs what is missing, builds, and runs every test: one
+# more at a time than there are cores (the Wine tests mostly wait), within the
+# test resources of tests/CMakeLists.txt. Exits with ctest's status. Extra
+# arguments go to ctest (e.g. scripts/test.sh -R saver_).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,5 +23,6 @@ cleanup() {
 trap cleanup EXIT
 
 status=0
-ctest --test-dir "$build" --output-on-failure --no-label-summary -j "$(nproc)" "$@" || status=$?
+ctest --test-dir "$build" --output-on-failure --no-label-summary -j "$(($(nproc) + 1))" "$@" ||
+  status=$?
 exit $status

@@ -602,6 +602,22 @@ class WineBox:
                             f"the prefix {self.prefix} is not the one in force")
         return normalise_565(shot)
 
+    def wait_for_frames(self, process, size=DESKTOP_SIZE, timeout=30):
+        """Waits until a full-screen program flips frames in a mode of size:
+        three screenshots in a row of that size, each unlike the one before;
+        or until it ends. Its start-up is over by then: its window shows as it
+        is made, and on a busy machine the rest of its start-up takes seconds."""
+        shots = []
+
+        def flipping():
+            shot = self.screenshot()
+            shots.append(shot.data if (shot.width, shot.height) == size else None)
+            last = shots[-3:]
+            return (process.wait(0) is not None
+                    or (len(last) == 3 and None not in last and last[0] != last[1] != last[2]))
+
+        self.wait_for(flipping, timeout, interval=0)
+
     # --- input ------------------------------------------------------------
 
     def _focus_desktop(self):

@@ -10,20 +10,17 @@ import winetest
 from images import load_bmp, to_display_565
 from winebox import DESKTOP_SIZE, WineBox
 
-SAVER_TITLE = winetest.PRODUCT_LINE
-
-
 def saver_path():
     return winetest.paths.windows_file("saver/kelto.scr")
 
 
 def start_saver(box):
-    """Starts kelto.scr /s and returns once its window is up and Wine's own
-    pointer moves of the window's appearance have been delivered. They may
-    come after its first frames (moves begun after three flipped frames were
-    counted one too many), and nothing on the screen tells that they have."""
+    """Starts kelto.scr /s and returns once it has started up (see
+    WineBox.wait_for_frames) and Wine's own pointer moves of its start-up have
+    been delivered. The moves may come after its first frames, and nothing on
+    the screen tells that they have: a second."""
     process = box.start(saver_path(), ["/s"])
-    box.wait_for(lambda: box.window_shown(SAVER_TITLE) or process.wait(0) is not None, 30)
+    box.wait_for_frames(process)
     time.sleep(1.0)
     return process
 

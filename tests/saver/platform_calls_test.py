@@ -238,10 +238,11 @@ def set_relay_include(box, functions):
 
 
 def run_traced_saver(box, env):
-    """kelto.scr /s for a second, ended by a key: its exit code and output."""
+    """kelto.scr /s for a second of frames, ended by a key: its exit code and
+    output."""
     program = winetest.paths.windows_file("saver/kelto.scr")
     saver = box.start(program, ["/s"], env=env)
-    box.wait_for(lambda: box.window_shown(SAVER_TITLE) or saver.wait(0) is not None, 30)
+    box.wait_for_frames(saver)
     time.sleep(1.0)
     box.key("space")
     return saver.wait(30), Trace(saver.output(), image_range(program))
