@@ -23,6 +23,8 @@ import subprocess
 import tempfile
 import time
 
+from winebox import end_with_parent
+
 SINK = "kelto_sink"
 
 
@@ -51,7 +53,8 @@ class PulseSink:
                  "--log-target=stderr",
                  f"--load=module-null-sink sink_name={SINK} rate={self.rate} channels=1",
                  f"--load=module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
-                env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+                env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                preexec_fn=end_with_parent)
         finally:
             log.close()
         try:

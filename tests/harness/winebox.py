@@ -34,6 +34,7 @@ Coordinates of screenshot(), click() and move() are those of the Wine desktop
 window (its top left is (0, 0)); outside a virtual desktop, of the X screen.
 """
 
+import ctypes
 import fcntl
 import os
 import resource
@@ -266,6 +267,13 @@ def _hold_slot(build_dir, slot):
         _held_slots[path] = lock
 
 
+def end_with_parent():
+    """A preexec_fn: the child is sent SIGTERM when the test that started it
+    dies, so that a test ended by its timeout leaves no server behind."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None).prctl(pr_set_pdeathsig, signal.SIGTERM)
+
+
 def limit_file_size(size):
     """A preexec_fn for WineBox.start: the program's files stop growing at
     size bytes, and a write beyond fails (EFBIG) instead of ending it
@@ -430,7 +438,8 @@ class WineBox:
             self._xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self._screen,
                  "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                preexec_fn=end_with_parent)
             os.close(write_end)
             write_end = None
             number = b""
