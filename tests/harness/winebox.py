@@ -301,6 +301,16 @@ class WineProcess:
     def pid(self):
         return self._popen.pid
 
+    @property
+    def stdin(self):
+        """The input pipe of a program started piped, else None."""
+        return self._popen.stdin
+
+    @property
+    def stdout(self):
+        """The output pipe of a program started piped, else None."""
+        return self._popen.stdout
+
     def wait(self, timeout):
         """The exit code once the program has ended, or None if it still runs
         after timeout seconds (it is left running)."""
@@ -317,7 +327,7 @@ class WineProcess:
         if self._popen.poll() is None:
             self._popen.kill()
             self._popen.wait()
-        for pipe in (self._popen.stdin, self._popen.stdout):
+        for pipe in (self.stdin, self.stdout):
             if pipe:
                 pipe.close()
 
@@ -344,12 +354,12 @@ class Probe:
         if self._process is None or not self._process.running():
             self._process = self._box.start(self._exe, piped=True)
             self._pending = b""
-        popen = self._process._popen
+        process = self._process
         try:
-            popen.stdin.write(request.encode() + b"\n")
-            popen.stdin.flush()
+            process.stdin.write(request.encode() + b"\n")
+            process.stdin.flush()
         except BrokenPipeError:
-            raise WineError(f"{self._process.name} ended:\n{self._process.output()}") from None
+            raise WineError(f"{process.name} ended:\n{process.output()}") from None
         deadline = time.monotonic() + timeout
         lines = []
         while True:
@@ -359,13 +369,13 @@ class Probe:
                 if line == ".":
                     return lines
                 lines.append(line)
-            left = deadline - time.monotonic()
-            ready = select.select([popen.stdout], [], [], max(left, 0))[0] if left > 0 else []
-            chunk = os.read(popen.stdout.fileno(), 65536) if ready else b""
+            left = max(deadline - time.monotonic(), 0)
+            ready = select.select([process.stdout], [], [], left)[0]
+            chunk = os.read(process.stdout.fileno(), 65536) if ready else b""
             if not chunk:
-                self._process.kill()
-                raise WineError(f"{self._process.name} gave no answer to {request!r} within "
-                                f"{timeout} s:\n{self._process.output()}")
+                process.kill()
+                raise WineError(f"{process.name} gave no answer to {request!r} within "
+                                f"{timeout} s:\n{process.output()}")
             self._pending += chunk
 
 
