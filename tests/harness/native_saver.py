@@ -27,14 +27,24 @@ import pwd
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
+import unittest
 
+import winetest
 from images import Image
 from winebox import WineBox, end_with_parent
 
 SCREEN = "1024x768x24"
 DAEMON_USER = "nobody"
 DAEMON_GROUP = "nogroup"
+
+
+def main():
+    """Takes the folders (winetest.parse_args: --build-dir, --asset-dir), then
+    runs the calling script's test cases verbosely."""
+    rest = winetest.parse_args(sys.argv[1:])
+    unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)
 
 
 def program_path(build_dir):
@@ -320,6 +330,11 @@ class NativeBox:
             _stop(self._server)
             self._server = None
         shutil.rmtree(self._log_dir, ignore_errors=True)
+
+    @property
+    def server_pid(self):
+        """The Xvfb's process id (its processor time is what showing costs)."""
+        return self._server.pid
 
     def screen(self, number):
         """The display name of one of its screens, e.g. ":5.1"."""
