@@ -21,6 +21,7 @@ a HOME of its own, a temporary folder holding its settings: mode "one", the
 program as its only hack, no lock, no fade, no splash.
 """
 
+import contextlib
 import ctypes
 import os
 import pwd
@@ -457,7 +458,7 @@ class BoxTestCase(unittest.TestCase):
     """Test cases that share one NativeBox (self.box, with the class's
     screens); the windows (of the class's background) and programs a case
     makes through window() and start() end with the case, whatever its
-    outcome."""
+    outcome, those of running() with its block."""
 
     screens = (SCREEN,)
     background = 0
@@ -479,6 +480,16 @@ class BoxTestCase(unittest.TestCase):
         kelto = self.box.start(args, env)
         self.addCleanup(kelto.kill)
         return kelto
+
+    @contextlib.contextmanager
+    def running(self, args=(), env=None):
+        """The program started with args, ended on leaving the block: for one
+        of several cases in a test, each in a subTest."""
+        kelto = self.box.start(args, env)
+        try:
+            yield kelto
+        finally:
+            kelto.kill()
 
 
 # --- XScreenSaver ---------------------------------------------------------------

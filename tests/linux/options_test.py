@@ -4,6 +4,7 @@ test's own: a bad input gives one line on standard error and exit status 2
 tells the options; SIGTERM, SIGINT and its window destroyed end it with 0,
 and in a window of its own so do Escape, q and a window manager's close."""
 
+import contextlib
 import os
 import signal
 
@@ -53,10 +54,15 @@ class OptionsTest(BoxTestCase):
         for option in ("--root", "--window-id", "--sound", "--no-sound", "--help"):
             self.assertIn(option, kelto.stdout())
 
-    def started_in(self, args, env=None):
-        """The program started with args, once it draws (its window not all black)."""
+    @contextlib.contextmanager
+    def drawing_in(self, args):
+        """The program started with args and its window, once it draws there
+        (the window is not all black); ended on leaving the block."""
         earlier = set(self.box.windows_named(TITLE))
-        kelto = self.start(args, env)
+        with self.running(args) as kelto:
+            yield kelto, self.window_drawn(kelto, args, earlier)
+
+    def window_drawn(self, kelto, args, earlier):
         if args:
             window = args[-1]
         else:
@@ -64,7 +70,7 @@ class OptionsTest(BoxTestCase):
                 lambda: sorted(set(self.box.windows_named(TITLE)) - earlier), 30)[0]
         self.box.wait_for(lambda: not kelto.running() or self.drawing(window), 30)
         self.assertTrue(kelto.running(), kelto.stderr())
-        return kelto, window
+        return window
 
     def drawing(self, window):
         geometry = self.box.window_geometry(window)
@@ -84,14 +90,10 @@ class OptionsTest(BoxTestCase):
             ("its window destroyed", lambda kelto, host: host.destroy()),
         ]
         for name, end in endings:
-            with self.subTest(name):
-                host = self.window(320, 240)
-                kelto, _ = self.started_in(["--window-id", host.id])
-                try:
-                    end(kelto, host)
-                    self.assert_ends_cleanly(kelto)
-                finally:
-                    kelto.kill()
+            host = self.window(320, 240)
+            with self.subTest(name), self.drawing_in(["--window-id", host.id]) as (kelto, _):
+                end(kelto, host)
+                self.assert_ends_cleanly(kelto)
 
     def test_its_own_window_ends_by_key_close_destroy_and_signal(self):
         box = self.box
@@ -105,27 +107,23 @@ class OptionsTest(BoxTestCase):
             ("SIGINT", lambda kelto, window: kelto.signal(signal.SIGINT)),
         ]
         for name, end in endings:
-            with self.subTest(name):
-                kelto, window = self.started_in([])
-                try:
-                    end(kelto, window)
-                    self.assert_ends_cleanly(kelto)
-                finally:
-                    kelto.kill()
+            with self.subTest(name), self.drawing_in([]) as (kelto, window):
+                end(kelto, window)
+                self.assert_ends_cleanly(kelto)
 
     def test_other_keys_leave_its_own_window_running(self):
-        kelto, window = self.started_in([])
-        for key in ("space", "a", "Return"):
-            self.box.key(key, window)
-        self.assertIsNone(kelto.wait(1), kelto.stderr())
-        kelto.signal(signal.SIGTERM)
-        self.assert_ends_cleanly(kelto)
+        with self.drawing_in([]) as (kelto, window):
+            for key in ("space", "a", "Return"):
+                self.box.key(key, window)
+            self.assertIsNone(kelto.wait(1), kelto.stderr())
+            kelto.signal(signal.SIGTERM)
+            self.assert_ends_cleanly(kelto)
 
     def test_its_connection_killed_ends_it_without_a_crash(self):
-        kelto, window = self.started_in([])
-        self.box.x("xdotool", "windowkill", str(int(window, 0)))
-        self.assertIn(kelto.wait(20), (0, 1), kelto.stderr())
-        self.assertEqual(self.left_running(), [])
+        with self.drawing_in([]) as (kelto, window):
+            self.box.x("xdotool", "windowkill", str(int(window, 0)))
+            self.assertIn(kelto.wait(20), (0, 1), kelto.stderr())
+            self.assertEqual(self.left_running(), [])
 
 
 if __name__ == "__main__":

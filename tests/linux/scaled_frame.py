@@ -24,8 +24,8 @@ FRAME = (640, 480)
 TOLERANCE = 12
 # How many of the compared samples must lie within TOLERANCE.
 AGREEING_SHARE = 0.99
-# A flame or the emblem counts as drawn where a sample is this far from the
-# corridor picture.
+# The emblem counts as drawn where a sample is this far from the corridor
+# picture.
 DRAWN = 40
 SAMPLES = 20000  # at most, spread evenly over the picture
 
@@ -95,8 +95,6 @@ class Expectation:
     def _plan(self, rectangle):
         x, y, w, h = rectangle
         step = max(1, math.isqrt(w * h // SAMPLES))
-        flames_at = [flame.rectangle for flame in self.layout.flames]
-        everything = flames_at + [self.layout.emblem_nearest]
         border = 2
         found = []
         for j in range(0, h, step):
@@ -107,26 +105,40 @@ class Expectation:
                 u = (i + 0.5) * FRAME[0] / w - 0.5
                 if not border <= u <= FRAME[0] - 1 - border:
                     continue
-                kind = _kind(u, v, flames_at, self.layout.emblem_nearest, everything)
-                if kind is not None:
+                kind = self._kind(u, v)
+                if kind is not None and kind not in range(len(self.layout.flames)):
                     found.append(Sample(x + i, y + j, self.corridor_at(u, v), kind))
+        # The hot-spot bands are a few frame pixels each: every window pixel.
+        for number, flame in enumerate(self.layout.flames):
+            x0, y0, x1, y1 = flame.band
+            for j in range(int(y0 * h / FRAME[1]), int((y1 + 1) * h / FRAME[1]) + 1):
+                for i in range(int(x0 * w / FRAME[0]), int((x1 + 1) * w / FRAME[0]) + 1):
+                    u = (i + 0.5) * FRAME[0] / w - 0.5
+                    v = (j + 0.5) * FRAME[1] / h - 0.5
+                    if _inside(u, v, flame.band) and i < w and j < h:
+                        found.append(Sample(x + i, y + j, self.corridor_at(u, v), number))
         return found
+
+    def _kind(self, u, v):
+        """A flame's number in its hot-spot band, EMBLEM in the emblem's extent
+        outside the flames' rectangles, CORRIDOR two frame pixels away from
+        all of them, else None."""
+        flames_at = [flame.rectangle for flame in self.layout.flames]
+        for number, flame in enumerate(self.layout.flames):
+            if _inside(u, v, flame.band):
+                return number
+        if any(_inside(u, v, rectangle) for rectangle in flames_at):
+            return None
+        if _inside(u, v, self.layout.emblem_nearest):
+            return EMBLEM
+        if any(_inside(u, v, rectangle, 2) for rectangle in self.layout.masks()):
+            return None
+        return CORRIDOR
 
 
 def _inside(u, v, rectangle, margin=0):
     x0, y0, x1, y1 = rectangle
     return x0 - margin <= u <= x1 + margin and y0 - margin <= v <= y1 + margin
-
-
-def _kind(u, v, flames_at, emblem, everything):
-    for number, rectangle in enumerate(flames_at):
-        if _inside(u, v, rectangle):
-            return number
-    if _inside(u, v, emblem):
-        return EMBLEM
-    if any(_inside(u, v, rectangle, 2) for rectangle in everything):
-        return None
-    return CORRIDOR
 
 
 def load_expectation():
@@ -146,7 +158,8 @@ class Findings:
     agreeing: int = 0  # of those, within TOLERANCE of the bilinear picture
     worst: tuple = None  # (x, y, got, want) of the farthest one
     between: int = 0  # of those, a colour of no 16-bit frame pixel: filtered
-    # Per flame, then the emblem: samples far from the corridor.
+    # Per flame, samples of its hot-spot band in a fire colour; then the
+    # emblem's, far from the corridor picture.
     drawn: tuple = (0,) * (EMBLEM + 1)
 
 
@@ -162,8 +175,11 @@ def examine(shot, expectation):
         at = (sample.y * width + sample.x) * 3
         got = tuple(data[at:at + 3])
         gap = distance(got, sample.want)
+        if sample.kind == EMBLEM:
+            drawn[EMBLEM] += gap > DRAWN
+            continue
         if sample.kind != CORRIDOR:
-            drawn[sample.kind] += gap > DRAWN
+            drawn[sample.kind] += _is_fire(got)
             continue
         findings.compared += 1
         findings.agreeing += gap <= TOLERANCE
@@ -183,6 +199,14 @@ _WIDENED = tuple({widen(value << shift)[channel] for widen in (expand_565, expan
 
 def _is_widened_565(colour):
     return all(colour[c] in _WIDENED[c] for c in range(3))
+
+
+def _is_fire(colour):
+    """A colour of the flames' hot ramp (green through yellow), or a blend
+    mostly of them: bright, and green well above blue, which neither the
+    stone nor the emblem's silver shows."""
+    r, g, b = colour
+    return g >= 200 and g >= r and g >= b + 60
 
 
 def rectangle_problem(found, width, height):

@@ -47,9 +47,8 @@ class WindowsTest(BoxTestCase):
             (3840, 2160),
         ]
         for size in sizes:
-            with self.subTest(size=size):
-                host = self.window(*size)
-                kelto = self.start(["--window-id", host.id])
+            host = self.window(*size)
+            with self.subTest(size=size), self.running(["--window-id", host.id]) as kelto:
                 self.assert_shows_kelto(host.id, size, name=f"{size[0]}x{size[1]}")
                 self.end(kelto)
 
@@ -63,10 +62,8 @@ class WindowsTest(BoxTestCase):
         ]
         size = (400, 300)
         for name, arguments in ways:
-            with self.subTest(name):
-                host = self.window(*size)
-                args, env = arguments(host)
-                kelto = self.start(args, env)
+            host = self.window(*size)
+            with self.subTest(name), self.running(*arguments(host)) as kelto:
                 self.assert_shows_kelto(host.id, size)
                 self.assertEqual(self.box.windows_named(TITLE), [], "a window of its own")
                 self.end(kelto)
