@@ -23,7 +23,7 @@ import subprocess
 import tempfile
 import time
 
-from winebox import end_with_parent
+from processes import end_with_parent, stop
 
 SINK = "kelto_sink"
 
@@ -70,12 +70,7 @@ class PulseSink:
 
     def close(self):
         if self._server is not None:
-            self._server.terminate()
-            try:
-                self._server.wait(10)
-            except subprocess.TimeoutExpired:
-                self._server.kill()
-                self._server.wait()
+            stop(self._server)
             self._server = None
         if self._dir:
             shutil.rmtree(self._dir, ignore_errors=True)
@@ -148,12 +143,7 @@ class Recording:
         self._path = path
 
     def stop(self):
-        self._process.terminate()
-        try:
-            self._process.wait(10)
-        except subprocess.TimeoutExpired:
-            self._process.kill()
-            self._process.wait()
+        stop(self._process)
         samples = array.array("h")
         with open(self._path, "rb") as file:
             data = file.read()

@@ -10,8 +10,9 @@ import time
 import unittest
 
 import winetest
+from processes import limit_file_size
 from pulse import PulseSink, level_db, use_wine_pulse
-from winebox import Probe, WineBox, limit_file_size
+from winebox import Probe, WineBox
 
 ON, OFF, OK = 1002, 1003, 1
 LABEL = -1

@@ -8,8 +8,8 @@ import os
 import time
 
 import winetest
+from processes import limit_file_size
 from setup_session import SETUP_CAPTION, SetupSession, SetupTestCase, windows_path
-from winebox import limit_file_size
 
 INSTALL, PATH, RESULT_TEXT, RESULT_BUTTON, UK_FLAG = 1001, 1010, 1016, 1015, 1012
 FAILURES = {
