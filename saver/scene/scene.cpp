@@ -1,3 +1,6 @@
+// The retained-mode scene's objects: made at start-up on the display's render
+// surface, stepped, rendered and moved along the camera's path each frame,
+// released at shutdown. The emblem in it is built by emblem.cpp.
 #include "scene.h"
 
 #include "camera_path.h"
@@ -14,7 +17,8 @@ bool sceneReady = false;
 
 namespace {
 
-// A viewport that cannot be made or set up takes the device with it.
+// ReleaseDevice - gives the device back and clears sceneReady: a viewport
+// that cannot be made or set up takes the device with it.
 void ReleaseDevice() {
     sceneReady = false;
     ReleaseObject(rmDevice);

@@ -3,10 +3,16 @@
 // from the camera. The saver sets it up on its render surface, the preview
 // generator on a picture in memory.
 #pragma once
+#include "camera_path.h"
 #include "rmengine/rm.h"
 
 // Far enough behind the farthest camera that the emblem is never clipped.
 constexpr D3DVALUE kBackPlane = 5000.0f;
+// The emblem turns about the root's origin and fits within the nearest
+// camera's distance of it; seen from the farthest camera it stays in front of
+// the back plane too.
+static_assert(kBackPlane > -(kCameraStartZ + kCameraZPerStep * kFarthestDepthStep) - kCameraStartZ,
+              "the back plane would clip the emblem at the camera's farthest step");
 
 // MakeSceneFrames - the root frame, then the camera frame below it. False at
 // the first call that fails; what was made stays in root and camera.
