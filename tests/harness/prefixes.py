@@ -15,6 +15,7 @@ mscoree/mshtml are disabled so that no Mono or Gecko installer asks anything.
 """
 
 import fcntl
+import glob
 import os
 import shutil
 import subprocess
@@ -82,9 +83,41 @@ def stop_wineserver(prefix):
 # Wine keeps HKEY_CURRENT_USER in <prefix>/user.reg, a text file the
 # wineserver reads when it starts and writes back when it ends. A setting
 # written there while the server is down costs no Wine process at all.
+# Strings stand in double quotes there, with a backslash before every
+# backslash and quote in them; other characters take escapes of other kinds,
+# which this writer does not make: it takes printable ASCII only.
 
 def _reg_section(key):
     return "[" + key.replace("\\", "\\\\") + "]"
+
+
+def _quoted(text):
+    unwritable = sorted({c for c in text if not " " <= c <= "~"})
+    if unwritable:
+        raise ValueError(f"{text!r}: the registry file writer takes printable ASCII only, "
+                         f"not {unwritable}")
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def _unquoted(text):
+    """The string a quoted value stands for; ValueError for escapes that
+    _quoted does not make."""
+    if len(text) < 2 or not text.startswith('"') or not text.endswith('"'):
+        raise ValueError(f"{text!r} is no quoted string")
+    plain, escaped = [], False
+    for c in text[1:-1]:
+        if escaped:
+            if c not in '\\"':
+                raise ValueError(f"{text!r} holds an escape this reader does not take: \\{c}")
+            plain.append(c)
+            escaped = False
+        elif c == "\\":
+            escaped = True
+        else:
+            plain.append(c)
+    if escaped:
+        raise ValueError(f"{text!r} ends inside an escape")
+    return "".join(plain)
 
 
 def _read_user_reg(prefix):
@@ -104,13 +137,13 @@ def _find_section(lines, key):
 
 
 def _value_line(lines, start, end, name):
-    marker = f'"{name}"='.lower()
+    marker = (_quoted(name) + "=").lower()
     return next((i for i in range(start + 1, end) if lines[i].lower().startswith(marker)), None)
 
 
 def registry_value(prefix, key, name):
     """The string value HKCU\\<key> <name> as the prefix's registry file holds
-    it, or None."""
+    it, or None. ValueError for a value that is no string."""
     lines = _read_user_reg(prefix)
     start, end = _find_section(lines, key)
     if start is None:
@@ -118,16 +151,16 @@ def registry_value(prefix, key, name):
     line = _value_line(lines, start, end, name)
     if line is None:
         return None
-    value = lines[line].split("=", 1)[1]
-    return value[1:-1] if value.startswith('"') and value.endswith('"') else value
+    return _unquoted(lines[line][len(_quoted(name)) + 1:])
 
 
 def write_registry_value(prefix, key, name, value):
     """Sets the string value HKCU\\<key> <name> (None: removes it) in the
-    prefix's registry file. Its wineserver must be down."""
+    prefix's registry file. Its wineserver must be down. ValueError, and the
+    file left as it was, for a name or value of other than printable ASCII."""
+    entry = _quoted(name) + "=" + _quoted(value if value is not None else "")
     lines = _read_user_reg(prefix)
     start, end = _find_section(lines, key)
-    entry = f'"{name}"="{value}"'
     if start is None:
         if value is None:
             return
@@ -215,9 +248,39 @@ def ensure_prefix(build_dir, backend, slot, display=None):
 
 
 # Folders of a prefix that hold only Wine's own programs and libraries (1.2 of
-# its 1.3 GB): written by wineboot alone, never by a program we run.
+# its 1.3 GB): written by wineboot alone, never by a program we run. Their
+# files are hard links shared by the template and every slot's prefixes, so a
+# file changed in one is changed in all; changed_shared_files tells.
 _SHARED_FOLDERS = [os.path.join("drive_c", "windows", name)
                    for name in ("system32", "syswow64", "winsxs")]
+
+
+def prefix_made(prefix):
+    """When the prefix's template was made (its ready marker's time)."""
+    return os.path.getmtime(os.path.join(prefix, _READY_MARKER))
+
+
+def changed_shared_files(prefix, made):
+    """The files in the prefix's shared folders written after `made`. A file
+    may be replaced as well as changed in place; either shows in its time.
+    Making further copies of the template changes only the link counts."""
+    changed = []
+    for folder in _SHARED_FOLDERS:
+        for root, _, files in os.walk(os.path.join(prefix, folder)):
+            changed += [os.path.join(root, name) for name in files
+                        if os.lstat(os.path.join(root, name)).st_mtime > made]
+    return sorted(changed)
+
+
+def forget_prefixes(build_dir):
+    """Has the template and every slot's prefixes made anew on their next use."""
+    folder = wine_folder(build_dir)
+    for marker in (glob.glob(os.path.join(folder, "template", _READY_MARKER))
+                   + glob.glob(os.path.join(folder, "slot*", "*", _READY_MARKER))):
+        try:
+            os.remove(marker)
+        except FileNotFoundError:
+            pass
 
 
 def _copy_prefix(source, target):

@@ -36,8 +36,9 @@ import unittest
 
 from images import normalise_565, widening
 from prefixes import (BACKENDS, DESKTOP_SIZE, DESKTOPS_KEY, EXPLORER_KEY, WineError,
-                      current_slot, ensure_prefix, hold_slot, prefix_path, quiet_wine_env,
-                      registry_value, stop_wineserver, write_registry_value)
+                      changed_shared_files, current_slot, ensure_prefix, forget_prefixes,
+                      hold_slot, prefix_made, prefix_path, quiet_wine_env, registry_value,
+                      stop_wineserver, write_registry_value)
 from processes import stop
 from xserver import SCREEN, XDisplay, Xvfb
 
@@ -152,6 +153,7 @@ class WineBox:
         self._processes = []
         self._log_dir = tempfile.mkdtemp(prefix="winebox-", dir=self._tmp_root())
         self._slot_held = False
+        self._prefix_made = None
 
     # --- life cycle -------------------------------------------------------
 
@@ -168,6 +170,7 @@ class WineBox:
             hold_slot(self.build_dir, self.slot)
             self._slot_held = True
             ensure_prefix(self.build_dir, self.backend, self.slot, self.display)
+            self._prefix_made = prefix_made(self.prefix)
         except BaseException:
             self.close()
             raise
@@ -178,16 +181,27 @@ class WineBox:
         return False
 
     def close(self):
-        """Stops the started programs, this prefix's wineserver and the own Xvfb."""
+        """Stops the started programs, this prefix's wineserver and the own Xvfb.
+        Raises WineError when a file of the folders that every prefix shares
+        was changed meanwhile; every prefix is then made anew on its next use."""
         for process in self._processes:
             process.kill()
         self._processes = []
         if self._slot_held:
             stop_wineserver(self.prefix)
+        changed = []
+        if self._prefix_made is not None:
+            changed = changed_shared_files(self.prefix, self._prefix_made)
+            self._prefix_made = None
         if self._xvfb is not None:
             self._xvfb.stop()
             self._xvfb = None
         shutil.rmtree(self._log_dir, ignore_errors=True)
+        if changed:
+            forget_prefixes(self.build_dir)
+            raise WineError(f"{len(changed)} file(s) that every Wine prefix shares were "
+                            f"changed while this box ran, e.g. {changed[0]}: a test must "
+                            "not write into C:\\windows\\system32, syswow64 or winsxs")
 
     @staticmethod
     def _tmp_root():
@@ -251,8 +265,11 @@ class WineBox:
         for the programs started from now on. When it changes, the running
         wineserver is ended first: Wine reads its registry as the server
         starts, and writes it back as it ends."""
-        if registry_value(self.prefix, key, name) == value:
-            return
+        try:
+            if registry_value(self.prefix, key, name) == value:
+                return
+        except ValueError:
+            pass  # a value of another type, or one it cannot read: replaced
         self.stop_wineserver()
         write_registry_value(self.prefix, key, name, value)
 
