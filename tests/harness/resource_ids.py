@@ -9,12 +9,12 @@ import os
 import re
 from types import SimpleNamespace
 
-_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+from winetest import SOURCES
 
 
 def read_ids(relative):
     """The `#define NAME number` lines of a header in the sources, as attributes."""
-    with open(os.path.join(_SOURCES, relative), encoding="utf-8") as header:
+    with open(os.path.join(SOURCES, relative), encoding="utf-8") as header:
         found = re.findall(r"^#define\s+(\w+)\s+(\d+)\s*$", header.read(), re.MULTILINE)
     if not found:
         raise ValueError(f"{relative} defines no resource ids")

@@ -28,13 +28,14 @@ from images import describe_differences, differences
 from winebox import default_backend
 
 SKIPPED = 77
-_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# The source tree, for facts that tests read from the sources.
+SOURCES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
 def _product_line():
-    with open(os.path.join(_SOURCES, "CMakeLists.txt"), encoding="utf-8") as file:
+    with open(os.path.join(SOURCES, "CMakeLists.txt"), encoding="utf-8") as file:
         version = re.search(r"^project\(kelto VERSION ([\d.]+)", file.read(), re.MULTILINE)[1]
-    with open(os.path.join(_SOURCES, "cmake", "kelto_product.h.in"), encoding="utf-8") as file:
+    with open(os.path.join(SOURCES, "cmake", "kelto_product.h.in"), encoding="utf-8") as file:
         line = re.search(r'^#define KELTO_PRODUCT_LINE "(.*)"$', file.read(), re.MULTILINE)[1]
     return line.replace("@PROJECT_VERSION@", version)
 
