@@ -27,7 +27,10 @@ class OptionsOwnerTest(unittest.TestCase):
     def setUp(self):
         # The prefix is shared: leave its settings file as it was.
         path = os.path.join(self.box.windows_dir(), "kelto_scr.dat")
-        kept = open(path, "rb").read() if os.path.exists(path) else None
+        kept = None
+        if os.path.exists(path):
+            with open(path, "rb") as file:
+                kept = file.read()
         self.addCleanup(self.restore, path, kept)
 
     @staticmethod
