@@ -13,38 +13,21 @@
 namespace emblemtest {
 namespace {
 
-Vec3 Scaled(const Vec3& v, double s) {
-    return {v.x * s, v.y * s, v.z * s};
-}
-Vec3 Sum(const Vec3& a, const Vec3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-double Dot(const Vec3& a, const Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec3 Unit(const Vec3& v) {
-    return Scaled(v, 1.0 / std::sqrt(Dot(v, v)));
-}
-
 // The emblem turned about its axis: Rodrigues' formula, which in the scene's
 // left-handed coordinates turns clockwise seen from the axis' tip, as the
 // engine's rotations do.
 struct Spin {
-    Vec3 axis;
+    Vec axis;
     double cosine, sine;
-    Vec3 Apply(const Vec3& v) const {
-        return Sum(Sum(Scaled(v, cosine), Scaled(Cross(axis, v), sine)),
-                   Scaled(axis, Dot(axis, v) * (1.0 - cosine)));
+    Vec Apply(const Vec& v) const {
+        return v * cosine + Cross(axis, v) * sine + axis * (Dot(axis, v) * (1.0 - cosine));
     }
 };
 
 Spin SpinAt(int spins) {
     const double angle = double(kEmblemSpinAngle) * spins;
-    return {Unit(Vec3{kEmblemSpinAxis.x, kEmblemSpinAxis.y, kEmblemSpinAxis.z}), std::cos(angle),
-            std::sin(angle)};
+    return {Normalize(Vec{kEmblemSpinAxis.x, kEmblemSpinAxis.y, kEmblemSpinAxis.z}),
+            std::cos(angle), std::sin(angle)};
 }
 
 bool ReadPicture(const std::string& dir, std::vector<uint16_t>* texels, uint32_t* width,
@@ -88,8 +71,8 @@ bool DescribeForMesa(const std::string& dir, const EmblemMoment& moment, MesaEmb
     const EmblemMesh mesh = BuildEmblemMesh();
     const Spin spin = SpinAt(moment.spins);
     const D3DVECTOR camera = CameraPosition(moment.depthStep);
-    for (const Vec3& v : mesh.vertices) {
-        const Vec3 p = spin.Apply(v);
+    for (const Vec& v : mesh.vertices) {
+        const Vec p = spin.Apply(v);
         scene.positions.insert(scene.positions.end(), {float(p.x - camera.x), float(p.y - camera.y),
                                                        float(p.z - camera.z)});
     }
@@ -97,17 +80,17 @@ bool DescribeForMesa(const std::string& dir, const EmblemMoment& moment, MesaEmb
         scene.uvs.insert(scene.uvs.end(), {float(t.x), float(t.y)});
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
         scene.faces.push_back({mesh.faces[f].begin(), mesh.faces[f].end()});
-        Vec3 normal;
+        Vec normal;
         for (uint32_t corner : mesh.faceNormals[f])
-            normal = Sum(normal, mesh.normals[corner]);
-        const Vec3 n = spin.Apply(Unit(normal));
+            normal = normal + mesh.normals[corner];
+        const Vec n = spin.Apply(Normalize(normal));
         scene.faceNormals.insert(scene.faceNormals.end(), {float(n.x), float(n.y), float(n.z)});
     }
 
     // The parallel-point light shines from its place towards the emblem's
     // turning point, the scene's origin.
-    const Vec3 toward =
-        Unit(Vec3{kEmblemLightPosition.x, kEmblemLightPosition.y, kEmblemLightPosition.z});
+    const Vec toward =
+        Normalize(Vec{kEmblemLightPosition.x, kEmblemLightPosition.y, kEmblemLightPosition.z});
     scene.toward[0] = float(toward.x);
     scene.toward[1] = float(toward.y);
     scene.toward[2] = float(toward.z);

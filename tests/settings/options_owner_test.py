@@ -8,7 +8,7 @@ import unittest
 import winetest
 from winebox import Probe, WineBox
 
-OK = 1
+OK = 1  # Windows' own IDOK
 
 
 class OptionsOwnerTest(unittest.TestCase):

@@ -5,9 +5,8 @@ nothing; closing it ends the program."""
 import os
 
 import winetest
+from resource_ids import SETUP
 from setup_session import SetupTestCase, windows_path
-
-INSTALL, RESULT_TEXT, RESULT_BUTTON = 1001, 1016, 1015
 
 
 def inside(rect, point):
@@ -22,21 +21,21 @@ class ResultDialogModalityTest(SetupTestCase):
         installed = os.path.join(target, "kelto.scr")
         self.assertTrue(self.dialog.record["enabled"])
         self.session.replace_path(self.dialog, windows_path(target))
-        self.session.click(self.dialog, INSTALL)
-        result = self.session.dialog_with_control(RESULT_TEXT)
+        self.session.click(self.dialog, SETUP.IDC_INSTALL)
+        result = self.session.dialog_with_control(SETUP.IDC_RESULT_TEXT)
         self.assertTrue(os.path.exists(installed))
 
         setup = self.session.setup_dialog()
         self.assertFalse(setup.record["enabled"])
-        left, top, right, bottom = setup.controls[INSTALL]["rect"]
+        left, top, right, bottom = setup.controls[SETUP.IDC_INSTALL]["rect"]
         self.assertFalse(inside(result.rect, ((left + right) // 2, (top + bottom) // 2)),
                          "the result dialog covers the Install button")
         # Clicks reach the program in order: had the Install button taken the
         # first, it would have written the file again before the second
         # closes the result dialog.
         os.remove(installed)
-        self.session.click(setup, INSTALL)
-        self.session.click(result, RESULT_BUTTON)
+        self.session.click(setup, SETUP.IDC_INSTALL)
+        self.session.click(result, SETUP.IDC_DONE)
         ended = self.session.wait(20)
         self.assertFalse(os.path.exists(installed), "the Install button took the click")
         self.assertEqual(ended, 0)
