@@ -4,6 +4,7 @@
 #include "depth_counter.h"
 #include "fire.h"
 #include "scene.h"
+#include "sound/sound.h"
 #include "x11_display.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ void ComposeFrame() {
     if (sceneReady && RenderScene())
         OverlayRender();
     ShowFrame();
+    SetDroneVolume(DroneVolume(depthStep));
     AdvanceDepthStep();
     if (sceneReady)
         PlaceCamera(depthStep);

@@ -6,7 +6,9 @@
 #include "options.h"
 #include "x11_display.h"
 
+#include "assets.h"
 #include "fire.h"
+#include "sound/sound.h"
 
 #include <csignal>
 #include <cstdio>
@@ -21,6 +23,7 @@ constexpr int kEndedWell = 0, kNoDisplay = 1, kBadInput = 2;
 
 // The X server went away under us: nothing more can be drawn.
 int EndOnLostDisplay(Display*) {
+    StopSound();
     std::fputs("kelto: lost the connection to the X display\n", stderr);
     _exit(kNoDisplay);
 }
@@ -56,10 +59,17 @@ int StartProgram(const Options& options) {
         std::fputs("kelto: cannot build the emblem scene\n", stderr);
         return kNoDisplay;
     }
+    // Without a sound server the program runs on silent.
+    if (options.sound)
+        StartSound({droneWave, size_t(droneWaveEnd - droneWave)},
+                   {rumbleWave, size_t(rumbleWaveEnd - rumbleWave)});
     return kEndedWell;
 }
 
+// Sound first, as the saver releases it, so that nothing sounds on over a
+// picture that has gone.
 void EndProgram() {
+    StopSound();
     ReleaseFrame();
     ReleaseX11Display();
 }
