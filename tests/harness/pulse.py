@@ -122,7 +122,8 @@ class PulseSink:
     def signal_server(self, number):
         """Sends the server a signal: SIGSTOP hangs it as a stuck server would,
         SIGKILL ends it as a crash would (its clients lose their connection).
-        close() still ends it and removes its folder."""
+        close() still removes its folder; a hung server is best killed first,
+        as close() would wait out its grace."""
         self._server.send_signal(number)
 
     def start_recording(self, rate=None):

@@ -4,7 +4,6 @@ the server's own account of each stream's volume, read as it runs. The
 drone's level follows the camera in real time: this holds the real-time
 token."""
 
-import math
 import signal
 import time
 import unittest
@@ -54,6 +53,11 @@ def rumble_level(samples, start):
     return db(total)
 
 
+def both_streams(pulse):
+    streams = pulse.streams()
+    return streams if len(streams) == 2 else None
+
+
 class HeardSounds(unittest.TestCase):
     """One run in a small window: the streams, their volumes while the camera
     pulls back to its farthest point and comes nearer, what the sink heard."""
@@ -64,8 +68,7 @@ class HeardSounds(unittest.TestCase):
             host = box.make_window(160, 120)
             recording = pulse.start_recording(RATE)
             kelto = box.start(["--window-id", host.id], env=pulse.client_env())
-            streams = box.wait_for(lambda: len(pulse.streams()) == 2 and pulse.streams(), 30)
-            cls.streams = streams
+            cls.streams = box.wait_for(lambda: both_streams(pulse), 30)
             # (seconds, {name: dB}) from the server, as often as pactl answers.
             cls.volumes = []
             first = time.monotonic()
@@ -75,7 +78,11 @@ class HeardSounds(unittest.TestCase):
             cls.running = kelto.running()
             kelto.signal(signal.SIGTERM)
             cls.exit_code = kelto.wait(10)
+            # The server lets go of a closed stream in its own time.
+            deadline = time.monotonic() + 5
             cls.streams_after = pulse.streams()
+            while cls.streams_after and time.monotonic() < deadline:
+                cls.streams_after = pulse.streams()
             samples = recording.stop()
             cls.stderr = kelto.stderr()
         cls.begin = next(i for i, value in enumerate(samples) if abs(value) > 300)
