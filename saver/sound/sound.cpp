@@ -5,9 +5,9 @@
 #include "sound.h"
 
 #include "release.h"
-#include "sound_levels.h"
 #include "resources/resource.h"
 #include "saver.h"
+#include "sound_levels.h"
 
 #include <mmsystem.h>
 

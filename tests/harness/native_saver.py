@@ -107,8 +107,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def processes_of(path):
-    """Pids of the live (not zombie) processes running the program at path."""
+def processes_of(path, display):
+    """Pids of the live (not zombie) processes running the program at path
+    on the X display (":N", any of its screens: their DISPLAY says so)."""
     target = os.path.realpath(path)
     found = []
     for entry in os.listdir("/proc"):
@@ -119,9 +120,12 @@ def processes_of(path):
                 continue
             with open(f"/proc/{entry}/stat") as file:
                 state = file.read().rsplit(")", 1)[1].split()[0]
+            with open(f"/proc/{entry}/environ", "rb") as file:
+                variables = file.read().split(b"\0")
         except OSError:
             continue
-        if state not in ("Z", "X"):
+        shown_on = next((v[8:].decode() for v in variables if v.startswith(b"DISPLAY=")), "")
+        if state not in ("Z", "X") and shown_on.rsplit(".", 1)[0] == display:
             found.append(int(entry))
     return found
 
@@ -429,6 +433,32 @@ class NativeBox:
     wait_for = staticmethod(WineBox.wait_for)
 
 
+class BoxTestCase(unittest.TestCase):
+    """Test cases that share one NativeBox (self.box, with the class's
+    screens); the windows and programs a case makes through window() and
+    start() end with the case, whatever its outcome."""
+
+    screens = (SCREEN,)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.box = NativeBox(winetest.paths.build, cls.screens).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.box.close()
+
+    def window(self, width, height):
+        host = self.box.make_window(width, height)
+        self.addCleanup(host.close)
+        return host
+
+    def start(self, args=(), env=None):
+        kelto = self.box.start(args, env)
+        self.addCleanup(kelto.kill)
+        return kelto
+
+
 # --- XScreenSaver ---------------------------------------------------------------
 
 def _settings(program_line):
@@ -508,8 +538,18 @@ class ScreenSaverDaemon:
         self._command("-activate")
 
     def hacks(self):
-        """Pids of the hack's running processes (zombies left out)."""
-        return processes_of(self._hack)
+        """Pids of the hack's running processes on the box's display (zombies left out)."""
+        return processes_of(self._hack, self._box.display)
+
+    def wait_for_hacks(self, count, timeout=30):
+        """Returns the pids once count hacks run (0: none is left); NativeError
+        with the end of the daemon's log after timeout seconds."""
+        try:
+            return self._box.wait_for(lambda: len(self.hacks()) == count and self.hacks() or
+                                      not count, timeout)
+        except TimeoutError:
+            raise NativeError(f"{len(self.hacks())} hacks run, not {count}, after {timeout} s; "
+                              "the daemon's log ends:\n" + self.log()[-2000:]) from None
 
     def log(self):
         """What the daemon and xscreensaver-gfx wrote (-verbose): hacks started, killed."""

@@ -6,27 +6,17 @@ and in a window of its own so do Escape, q and a window manager's close."""
 
 import os
 import signal
-import unittest
 
 import native_saver
-import winetest
-from native_saver import NativeBox, processes_of, send_wm_delete
+from native_saver import BoxTestCase, processes_of, send_wm_delete
 
 TITLE = "^KELTO$"
 
 
-class OptionsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.box = NativeBox(winetest.paths.build).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.box.close()
-
+class OptionsTest(BoxTestCase):
     def gone_window(self):
         """The id of a window that existed and is gone."""
-        window = self.box.make_window(64, 48)
+        window = self.window(64, 48)
         window.destroy()
         return window.number
 
@@ -55,7 +45,7 @@ class OptionsTest(unittest.TestCase):
                 lines = kelto.stderr().splitlines()
                 self.assertEqual(len(lines), 1, f"standard error: {lines}")
                 self.assertTrue(lines[0].strip(), "an empty line on standard error")
-                self.assertEqual(processes_of(self.box.program), [])
+                self.assertEqual(self.left_running(env.get("DISPLAY")), [])
 
     def test_help_names_the_options(self):
         kelto = self.box.run(["--help"])
@@ -65,7 +55,7 @@ class OptionsTest(unittest.TestCase):
 
     def started_in(self, args, env=None):
         """The program started with args, once it draws (its window not all black)."""
-        kelto = self.box.start(args, env)
+        kelto = self.start(args, env)
         if args:
             window = args[-1]
         else:
@@ -78,9 +68,12 @@ class OptionsTest(unittest.TestCase):
         geometry = self.box.window_geometry(window)
         return geometry and self.box.screenshot(window=window).data.strip(b"\0")
 
+    def left_running(self, display=None):
+        return processes_of(self.box.program, display or self.box.display)
+
     def assert_ends_cleanly(self, kelto):
         self.assertEqual(kelto.wait(20), 0, kelto.stderr())
-        self.assertEqual(processes_of(self.box.program), [])
+        self.assertEqual(self.left_running(), [])
 
     def test_signals_and_the_given_window_destroyed_end_it_with_0(self):
         endings = [
@@ -90,11 +83,10 @@ class OptionsTest(unittest.TestCase):
         ]
         for name, end in endings:
             with self.subTest(name):
-                host = self.box.make_window(320, 240)
+                host = self.window(320, 240)
                 kelto, _ = self.started_in(["--window-id", host.id])
                 end(kelto, host)
                 self.assert_ends_cleanly(kelto)
-                host.close()
 
     def test_its_own_window_ends_by_key_close_destroy_and_signal(self):
         box = self.box
@@ -125,7 +117,7 @@ class OptionsTest(unittest.TestCase):
         kelto, window = self.started_in([])
         self.box.x("xdotool", "windowkill", str(int(window, 0)))
         self.assertIn(kelto.wait(20), (0, 1), kelto.stderr())
-        self.assertEqual(processes_of(self.box.program), [])
+        self.assertEqual(self.left_running(), [])
 
 
 if __name__ == "__main__":

@@ -146,7 +146,8 @@ class Findings:
     agreeing: int = 0  # of those, within TOLERANCE of the bilinear picture
     worst: tuple = None  # (x, y, got, want) of the farthest one
     between: int = 0  # of those, a colour of no 16-bit frame pixel: filtered
-    drawn: tuple = ()  # per flame, then the emblem: samples far from the corridor
+    # Per flame, then the emblem: samples far from the corridor.
+    drawn: tuple = (0,) * (EMBLEM + 1)
 
 
 def examine(shot, expectation):

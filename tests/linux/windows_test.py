@@ -6,12 +6,10 @@ resized while it runs, a 1x1 one included; in its own window 640x480 titled
 KELTO, the frame exactly."""
 
 import signal
-import unittest
-
 import native_saver
 import winetest
 from images import normalise_565
-from native_saver import NativeBox
+from native_saver import BoxTestCase
 from scaled_frame import load_expectation, wait_for_kelto
 
 # Large enough for the largest window.
@@ -19,15 +17,13 @@ SCREEN = "3840x2160x24"
 TITLE = "^KELTO$"
 
 
-class WindowsTest(unittest.TestCase):
+class WindowsTest(BoxTestCase):
+    screens = [SCREEN]
+
     @classmethod
     def setUpClass(cls):
         cls.expectation = load_expectation()
-        cls.box = NativeBox(winetest.paths.build, screens=[SCREEN]).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.box.close()
+        super().setUpClass()
 
     def assert_shows_kelto(self, window, size, filtered=True, name=None):
         return wait_for_kelto(self, lambda: self.box.screenshot(window=window), self.expectation,
@@ -50,11 +46,10 @@ class WindowsTest(unittest.TestCase):
         ]
         for size in sizes:
             with self.subTest(size=size):
-                host = self.box.make_window(*size)
-                kelto = self.box.start(["--window-id", host.id])
+                host = self.window(*size)
+                kelto = self.start(["--window-id", host.id])
                 self.assert_shows_kelto(host.id, size, name=f"{size[0]}x{size[1]}")
                 self.end(kelto)
-                host.close()
 
     def test_the_ways_of_naming_its_window(self):
         ways = [
@@ -67,23 +62,22 @@ class WindowsTest(unittest.TestCase):
         size = (400, 300)
         for name, arguments in ways:
             with self.subTest(name):
-                host = self.box.make_window(*size)
+                host = self.window(*size)
                 args, env = arguments(host)
-                kelto = self.box.start(args, env)
+                kelto = self.start(args, env)
                 self.assert_shows_kelto(host.id, size)
                 self.assertEqual(self.box.windows_named(TITLE), [], "a window of its own")
                 self.end(kelto)
-                host.close()
 
     def test_root_window(self):
-        kelto = self.box.start(["--root"])
+        kelto = self.start(["--root"])
         self.assert_shows_kelto(None, (3840, 2160))
         self.assertEqual(self.box.windows_named(TITLE), [], "a window of its own")
         self.end(kelto)
 
     def test_follows_its_window_resized(self):
-        host = self.box.make_window(640, 480)
-        kelto = self.box.start(["--window-id", host.id])
+        host = self.window(640, 480)
+        kelto = self.start(["--window-id", host.id])
         self.assert_shows_kelto(host.id, (640, 480), filtered=False, name="first")
         for size in [(1200, 600), (300, 500), (1, 1), (800, 600)]:
             host.resize(*size)
@@ -94,13 +88,13 @@ class WindowsTest(unittest.TestCase):
         self.end(kelto)
 
     def test_a_1x1_window(self):
-        host = self.box.make_window(1, 1)
-        kelto = self.box.start(["--window-id", host.id])
+        host = self.window(1, 1)
+        kelto = self.start(["--window-id", host.id])
         self.assertIsNone(kelto.wait(3), f"ended in a 1x1 window: {kelto.stderr()}")
         self.end(kelto)
 
     def test_its_own_window_shows_the_frame_exactly_and_follows_resizes(self):
-        kelto = self.box.start()
+        kelto = self.start()
         window = self.box.wait_for(lambda: self.box.windows_named(TITLE), 30)[0]
         self.assertEqual(self.box.window_geometry(window)[2:], (640, 480))
         shot = self.assert_shows_kelto(window, (640, 480), filtered=False)
