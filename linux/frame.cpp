@@ -4,6 +4,7 @@
 #include "depth_counter.h"
 #include "fire.h"
 #include "scene.h"
+#include "scene_device.h"
 #include "sound/sound.h"
 #include "x11_display.h"
 

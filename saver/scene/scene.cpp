@@ -1,7 +1,6 @@
 #include "scene.h"
 
 #include "camera_path.h"
-#include "display/display.h"
 #include "release.h"
 #include "stage.h"
 
@@ -22,7 +21,7 @@ void ReleaseDevice() {
 
 } // namespace
 
-// InitScene - makes the engine object, the device on renderSurface, the root
+// InitScene - makes the engine object, the program's device, the root
 // and camera frames and the viewport, then has the emblem scene built. What
 // exists when a step fails stays for ReleaseScene, the device excepted when
 // the viewport fails.
@@ -34,7 +33,7 @@ bool InitScene() {
     sceneReady = false;
     if (Direct3DRMCreate(&rm) < 0)
         return false;
-    if (rm->CreateDeviceFromSurface(nullptr, ddraw, renderSurface, &rmDevice) < 0)
+    if (!MakeSceneDevice())
         return false;
     if (!MakeSceneFrames(rm, &sceneFrame, &cameraFrame))
         return false;
@@ -48,8 +47,8 @@ bool InitScene() {
     return true;
 }
 
-// RenderScene - advances the scene one time step and renders it into
-// renderSurface; false at the first call that fails.
+// RenderScene - advances the scene one time step and renders it into the
+// device's surface; false at the first call that fails.
 bool RenderScene() {
     if (sceneFrame->Move(1.0f) < 0)
         return false;

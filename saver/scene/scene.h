@@ -1,5 +1,9 @@
 // The retained-mode emblem scene: made once at start-up, moved and rendered
-// into renderSurface once per frame, released at shutdown.
+// once per frame, released at shutdown. The steps are the same for both
+// programs (scene.cpp); each program gives the scene its device and its
+// emblem: the saver on renderSurface from its resources (scene_device.cpp,
+// emblem.cpp), the Linux program on a picture in memory from the files it
+// embeds (linux/scene.cpp).
 #pragma once
 #include "rmengine/rm.h"
 
@@ -11,6 +15,8 @@ extern IDirect3DRMFrame* cameraFrame;
 extern bool sceneReady; // gates every per-frame retained-mode call
 
 bool InitScene();
+// MakeSceneDevice - the program's device into rmDevice, made by rm.
+bool MakeSceneDevice();
 bool RenderScene();
 void PlaceCamera(int32_t step);
 void ReleaseScene();

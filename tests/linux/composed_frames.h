@@ -7,6 +7,7 @@
 #include "fire.h"
 #include "frame.h"
 #include "scene.h"
+#include "scene_device.h"
 
 #include <gtest/gtest.h>
 
