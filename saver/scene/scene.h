@@ -3,7 +3,7 @@
 // programs (scene.cpp); each program gives the scene its device and its
 // emblem: the saver on renderSurface from its resources (scene_device.cpp,
 // emblem.cpp), the Linux program on a picture in memory from the files it
-// embeds (linux/scene.cpp).
+// embeds (linux/scene_device.cpp, linux/emblem.cpp).
 #pragma once
 #include "rmengine/rm.h"
 
@@ -26,7 +26,8 @@ bool BuildEmblemScene(IDirect3DRM* engine, IDirect3DRMFrame* root, IDirect3DRMFr
 
 // The emblem's picture and texture, while the scene exists; ReleaseScene
 // gives them back through ReleaseEmblemScene. emblemFrame is held by
-// sceneFrame, not by a reference of its own.
+// sceneFrame, not by a reference of its own. The picture surface is the
+// saver's: the Linux program's texture reads embedded pixels.
 extern IDirectDrawSurface* emblemPicture;
 extern IDirect3DRMTexture* emblemTexture;
 extern IDirect3DRMFrame* emblemFrame;
