@@ -1,6 +1,7 @@
-// The emblem scene from the files the program embeds: the mesh and the
-// emblem's picture, already in 565 as the saver's surface holds it, built
-// into the empty scene that InitScene made.
+// The Linux program's own part of the emblem scene: the mesh and the
+// emblem's picture from the files it embeds, the picture already in 565 as
+// the saver's surface holds it; BuildEmblemScene (saver/scene/scene.cpp)
+// builds them into the empty scene that InitScene made.
 #include "assets.h"
 #include "emblem_scene.h"
 #include "release.h"
@@ -12,7 +13,11 @@
 IDirect3DRMTexture* emblemTexture = nullptr;
 IDirect3DRMFrame* emblemFrame = nullptr;
 
-namespace {
+bool StartEmblemMesh(EmblemBuild& b, IDirect3DRM* engine, IDirect3DRMFrame* root,
+                     IDirect3DRMFrame* camera) {
+    D3DRMLOADMEMORY mesh{emblemMesh, uint32_t(emblemMeshEnd - emblemMesh)};
+    return StartEmblemBuild(b, engine, root, camera, &mesh, D3DRMLOAD_FROMMEMORY);
+}
 
 // A picture that does not read leaves the emblem untextured, as a missing
 // picture resource does in the saver.
@@ -23,26 +28,6 @@ void MakeEmblemTexture(IDirect3DRM* engine) {
     if (engine->CreateTextureFromPixels(Packed565(picture.pixels, picture.width, picture.height),
                                         &emblemTexture) < 0)
         emblemTexture = nullptr;
-}
-
-} // namespace
-
-bool BuildEmblemScene(IDirect3DRM* engine, IDirect3DRMFrame* root, IDirect3DRMFrame* camera) {
-    D3DRMLOADMEMORY mesh{emblemMesh, uint32_t(emblemMeshEnd - emblemMesh)};
-    EmblemBuild b;
-    if (!StartEmblemBuild(b, engine, root, camera, &mesh, D3DRMLOAD_FROMMEMORY)) {
-        GiveBackEmblemBuild(b);
-        return false;
-    }
-    MakeEmblemTexture(engine);
-    if (!FinishEmblemBuild(b, root, emblemTexture)) {
-        GiveBackEmblemBuild(b);
-        ReleaseEmblemScene();
-        return false;
-    }
-    emblemFrame = b.emblemFrame;
-    GiveBackEmblemBuild(b);
-    return true;
 }
 
 void ReleaseEmblemScene() {

@@ -47,6 +47,26 @@ bool InitScene() {
     return true;
 }
 
+// BuildEmblemScene - fills the scene of InitScene. False when the mesh, a
+// frame, a light, the material or the spin cannot be made; what it made is
+// then given back (frames already in the scene go with its root).
+bool BuildEmblemScene(IDirect3DRM* engine, IDirect3DRMFrame* root, IDirect3DRMFrame* camera) {
+    EmblemBuild b;
+    if (!StartEmblemMesh(b, engine, root, camera)) {
+        GiveBackEmblemBuild(b);
+        return false;
+    }
+    MakeEmblemTexture(engine);
+    if (!FinishEmblemBuild(b, root, emblemTexture)) {
+        GiveBackEmblemBuild(b);
+        ReleaseEmblemScene();
+        return false;
+    }
+    emblemFrame = b.emblemFrame;
+    GiveBackEmblemBuild(b);
+    return true;
+}
+
 // RenderScene - advances the scene one time step and renders it into the
 // device's surface; false at the first call that fails.
 bool RenderScene() {

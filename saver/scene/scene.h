@@ -5,6 +5,7 @@
 // emblem.cpp), the Linux program on a picture in memory from the files it
 // embeds (linux/scene_device.cpp, linux/emblem.cpp).
 #pragma once
+#include "emblem_scene.h"
 #include "rmengine/rm.h"
 
 extern IDirect3DRM* rm;
@@ -23,6 +24,12 @@ void ReleaseScene();
 // BuildEmblemScene - the emblem's content into the empty scene under root,
 // seen from camera: InitScene passes its rm, sceneFrame and cameraFrame.
 bool BuildEmblemScene(IDirect3DRM* engine, IDirect3DRMFrame* root, IDirect3DRMFrame* camera);
+// The program's own part of the build: StartEmblemMesh runs StartEmblemBuild
+// on the program's mesh, MakeEmblemTexture makes emblemTexture from its
+// picture (left null when it cannot).
+bool StartEmblemMesh(EmblemBuild& b, IDirect3DRM* engine, IDirect3DRMFrame* root,
+                     IDirect3DRMFrame* camera);
+void MakeEmblemTexture(IDirect3DRM* engine);
 
 // The emblem's picture and texture, while the scene exists; ReleaseScene
 // gives them back through ReleaseEmblemScene. emblemFrame is held by
