@@ -11,9 +11,7 @@
 
 uint16_t framePixels[kScreenWidth * kScreenHeight];
 
-bool InitFrame() {
-    return InitScene();
-}
+namespace {
 
 // CopyPicture - without a whole corridor picture the frame keeps what the
 // last one left, as the saver's back buffer does.
@@ -21,6 +19,20 @@ void CopyPicture() {
     const Picture565 picture = ReadPicture565(corridorPixels, corridorPixelsEnd);
     if (picture.width == kScreenWidth && picture.height == kScreenHeight)
         std::copy(picture.pixels, picture.pixels + kScreenWidth * kScreenHeight, framePixels);
+}
+
+// OverlayRender - black render pixels leave the picture and the flames
+// beneath visible, as the saver's keyed copy does.
+void OverlayRender() {
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+        if (renderPixels[i] != 0)
+            framePixels[i] = renderPixels[i];
+}
+
+} // namespace
+
+bool InitFrame() {
+    return InitScene();
 }
 
 // DrawFire - the fire's drawing into the frame, its pixels 565 with a 6-bit
@@ -32,14 +44,6 @@ void DrawFire() {
         StepFire(channel);
         DrawFireChannel(channel, target);
     }
-}
-
-// OverlayRender - black render pixels leave the picture and the flames
-// beneath visible, as the saver's keyed copy does.
-void OverlayRender() {
-    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
-        if (renderPixels[i] != 0)
-            framePixels[i] = renderPixels[i];
 }
 
 // ComposeFrame - the saver's frame step without its wait: picture, flames,

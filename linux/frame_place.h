@@ -1,5 +1,4 @@
-// The frame's place in a window: 4:3, as large as fits, centred, at least
-// one pixel each way.
+// The frame's place in a window: 4:3, as large as fits, centred.
 #pragma once
 
 struct FramePlace {

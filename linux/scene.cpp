@@ -21,8 +21,7 @@ IDirect3DRMFrame* cameraFrame = nullptr;
 class RenderTarget : public RMRenderTarget {
   public:
     bool Lock(RMPixels* out) override {
-        *out = {renderPixels, kScreenWidth * 2, kScreenWidth, kScreenHeight,
-                0xF800,       0x07E0,           0x001F};
+        *out = Packed565(renderPixels, kScreenWidth, kScreenHeight);
         return true;
     }
     void Unlock() override {}
@@ -36,15 +35,9 @@ IDirect3DRMTexture* MakeEmblemTexture() {
     const Picture565 picture = ReadPicture565(emblemPixels, emblemPixelsEnd);
     if (!picture.pixels)
         return nullptr;
-    const RMPixels pixels{const_cast<uint16_t*>(picture.pixels),
-                          picture.width * 2,
-                          uint32_t(picture.width),
-                          uint32_t(picture.height),
-                          0xF800,
-                          0x07E0,
-                          0x001F};
     IDirect3DRMTexture* texture = nullptr;
-    if (rm->CreateTextureFromPixels(pixels, &texture) < 0)
+    if (rm->CreateTextureFromPixels(Packed565(picture.pixels, picture.width, picture.height),
+                                    &texture) < 0)
         return nullptr;
     return texture;
 }
