@@ -53,7 +53,7 @@ class SoundEndings(unittest.TestCase):
         cls.box.close()
 
     def start(self, env, args=()):
-        """The program in a small window of its own; its process and window id."""
+        """The program in a small window the test makes (self.host); its process."""
         self.host = self.box.make_window(160, 120)
         kelto = self.box.start(["--window-id", self.host.id, *args], env)
         self.addCleanup(kelto.kill)

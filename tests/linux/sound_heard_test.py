@@ -21,7 +21,12 @@ RUMBLE_LINE_HZ = 1 / RUMBLE_LOOP     # the rumble is made of whole cycles per lo
 FARTHEST_STEP = 141
 STEP_DB = 0.10                       # the drone's fall per depth step
 RUMBLE_DB = -2.0
-LISTEN = 9.0                         # seconds after the streams appear: past the farthest point
+# After the streams appear: two rumble loops at least, and until the drone
+# has come back this far from its farthest step (about 8 s at a frame every
+# 35 ms; longer on a busy machine).
+SHORTEST_LISTEN = 2 * RUMBLE_LOOP + 0.5
+COME_BACK_DB = 8.0
+LONGEST_LISTEN = 30.0
 
 
 def drone_level(samples, start, count):
@@ -72,9 +77,17 @@ class HeardSounds(unittest.TestCase):
             # (seconds, {name: dB}) from the server, as often as pactl answers.
             cls.volumes = []
             first = time.monotonic()
-            while time.monotonic() - first < LISTEN:
+            farthest = 0.0
+            while time.monotonic() - first < LONGEST_LISTEN:
                 seen = {stream.name: stream.volume_db for stream in pulse.streams()}
-                cls.volumes.append((time.monotonic() - first, seen))
+                now = time.monotonic() - first
+                cls.volumes.append((now, seen))
+                drone = seen.get("drone", 0.0)
+                farthest = min(farthest, drone)
+                if (now > SHORTEST_LISTEN and farthest <= -(FARTHEST_STEP - 2) * STEP_DB
+                        and drone >= farthest + COME_BACK_DB):
+                    break
+            listened = time.monotonic() - first
             cls.running = kelto.running()
             kelto.signal(signal.SIGTERM)
             cls.exit_code = kelto.wait(10)
@@ -86,7 +99,7 @@ class HeardSounds(unittest.TestCase):
             samples = recording.stop()
             cls.stderr = kelto.stderr()
         cls.begin = next(i for i, value in enumerate(samples) if abs(value) > 300)
-        cls.samples = samples[:cls.begin + int(LISTEN * RATE)]
+        cls.samples = samples[:cls.begin + int(listened * RATE)]
 
     def drone_volumes(self):
         return [(t, seen["drone"]) for t, seen in self.volumes if "drone" in seen]
@@ -142,10 +155,10 @@ class HeardSounds(unittest.TestCase):
         far_time, far = min(levels, key=lambda item: item[1])
         near = max(level for t, level in levels if t < far_time)
         after = [level for t, level in levels if t > far_time]
-        # The 14.1 dB set is heard as about 12.5: a window of a whole drone
-        # loop spans the farthest point and the first frames' fall. 15 dB is
-        # 12 hundredths a step instead of 10.
-        self.assertGreater(near - far, 11, levels)
+        # The 14.1 dB set is heard as about 12 (11.8 to 12.7 measured, idle
+        # and busy): a window of a whole drone loop spans the farthest point
+        # and the first frames' fall. 15 dB is 12 hundredths a step, not 10.
+        self.assertGreater(near - far, 10.5, levels)
         self.assertLess(near - far, 15, levels)
         self.assertGreater(max(after), far + 5, levels)
 
