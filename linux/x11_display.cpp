@@ -35,9 +35,15 @@ bool imageShared = false;
 FramePlace lastPlace = {};
 
 // A window that goes while we draw into it, a shared memory segment the
-// server cannot attach: errors to note and live with, never to die of.
+// server cannot attach: errors to note and live with, never to die of. An
+// error about the window, or the picture that went with it, ends the program
+// as its DestroyNotify does: a window destroyed before we watched it sends
+// none.
 int NoteXError(Display*, XErrorEvent* error) {
     lastXError = error->error_code;
+    if (window &&
+        (error->resourceid == window || (windowPicture && error->resourceid == windowPicture)))
+        quitRequested = true;
     return 0;
 }
 
