@@ -3,38 +3,16 @@
 
 #include "display/display.h"
 #include "display/fire.h"
-#include "scene/camera_path.h"
 #include "scene/scene.h"
 #include "sound/sound.h"
 
 #include <mmsystem.h>
-
-LONG depthStep = 0;
-LONG depthFalling = 0;
 
 namespace {
 
 const DWORD kFramePeriodMs = 35;
 
 } // namespace
-
-// The counter runs along the camera's path and back: it turns on the step that
-// reaches an end, so each end occurs once per cycle.
-void AdvanceDepthStep() {
-    if (depthFalling == 0) {
-        ++depthStep;
-        if (depthStep >= kFarthestDepthStep)
-            depthFalling = 1 - depthFalling;
-    } else {
-        --depthStep;
-        if (depthStep <= kNearestDepthStep)
-            depthFalling = 1 - depthFalling;
-    }
-}
-
-LONG DroneVolume(LONG step) {
-    return kDroneVolumePerStep * step;
-}
 
 // Unsigned difference: the clock wrapping at 2^32 neither lengthens nor
 // shortens the wait.

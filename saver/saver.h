@@ -5,6 +5,8 @@
 
 // KELTO_PRODUCT_LINE: the saver window's title and the about text's first line.
 #include "kelto_product.h"
+// depthStep, depthFalling and their step: the counter both programs run.
+#include "scene/depth_counter.h"
 
 extern BYTE quitRequested;    // the main loop ends when non-zero
 extern BYTE previewMode;      // 1 for the preview keys, never cleared
@@ -13,8 +15,6 @@ extern HWND parentWindow;     // preview parent / options owner from the command
 extern UINT mouseMoveGrace;   // full-screen mouse moves still to be ignored
 extern HWND saverWindow;      // the window of full-screen or preview mode
 extern HBITMAP previewBitmap; // bitmap 112, preview mode only
-extern LONG depthStep;        // drives camera and drone: scene/camera_path.h
-extern LONG depthFalling;     // 0 counting up, 1 counting down
 
 // Title of the saver window; also the key by which a second preview finds the first.
 extern const char kSaverWindowTitle[];
@@ -37,6 +37,4 @@ LONG ReadWindowNumber(const char* commandLine);
 // One displayed frame, paced to 35 ms.
 void RenderFrame();
 void ComposeFrame();
-void AdvanceDepthStep();
-LONG DroneVolume(LONG step);
 bool FramePeriodElapsed(DWORD start, DWORD now);

@@ -20,6 +20,11 @@ packages=(
   libosmesa6-dev
   assimp-utils
   python3
+  # the native Linux program: Xlib with XShm and XRender, PulseAudio's client
+  libx11-dev
+  libxext-dev
+  libxrender-dev
+  libpulse-dev
   # Windows programs under Wine, on a virtual X display
   wine
   wine32:i386
@@ -37,6 +42,8 @@ packages=(
   pulseaudio
   pulseaudio-utils
   sox
+  # the Linux program under a real XScreenSaver daemon
+  xscreensaver
 )
 
 as_root=()

@@ -4,7 +4,6 @@
 #include "scene.h"
 
 #include "camera_path.h"
-#include "display/display.h"
 #include "release.h"
 #include "stage.h"
 
@@ -26,7 +25,7 @@ void ReleaseDevice() {
 
 } // namespace
 
-// InitScene - makes the engine object, the device on renderSurface, the root
+// InitScene - makes the engine object, the program's device, the root
 // and camera frames and the viewport, then has the emblem scene built. What
 // exists when a step fails stays for ReleaseScene, the device excepted when
 // the viewport fails.
@@ -38,7 +37,7 @@ bool InitScene() {
     sceneReady = false;
     if (Direct3DRMCreate(&rm) < 0)
         return false;
-    if (rm->CreateDeviceFromSurface(nullptr, ddraw, renderSurface, &rmDevice) < 0)
+    if (!MakeSceneDevice())
         return false;
     if (!MakeSceneFrames(rm, &sceneFrame, &cameraFrame))
         return false;
@@ -52,8 +51,28 @@ bool InitScene() {
     return true;
 }
 
-// RenderScene - advances the scene one time step and renders it into
-// renderSurface; false at the first call that fails.
+// BuildEmblemScene - fills the scene of InitScene. False when the mesh, a
+// frame, a light, the material or the spin cannot be made; what it made is
+// then given back (frames already in the scene go with its root).
+bool BuildEmblemScene(IDirect3DRM* engine, IDirect3DRMFrame* root, IDirect3DRMFrame* camera) {
+    EmblemBuild b;
+    if (!StartEmblemMesh(b, engine, root, camera)) {
+        GiveBackEmblemBuild(b);
+        return false;
+    }
+    MakeEmblemTexture(engine);
+    if (!FinishEmblemBuild(b, root, emblemTexture)) {
+        GiveBackEmblemBuild(b);
+        ReleaseEmblemScene();
+        return false;
+    }
+    emblemFrame = b.emblemFrame;
+    GiveBackEmblemBuild(b);
+    return true;
+}
+
+// RenderScene - advances the scene one time step and renders it into the
+// device's surface; false at the first call that fails.
 bool RenderScene() {
     if (sceneFrame->Move(1.0f) < 0)
         return false;

@@ -23,3 +23,15 @@ bool MakeSceneFrames(IDirect3DRM* engine, IDirect3DRMFrame** root, IDirect3DRMFr
 // before the back plane failed stays in viewport.
 bool MakeViewport(IDirect3DRM* engine, IDirect3DRMDevice* device, IDirect3DRMFrame* camera,
                   IDirect3DRMViewport** viewport);
+
+// A 565 picture in memory, rows packed, as the engine reads a texture from it
+// or renders into it: the layout of the saver's 16-bit surfaces.
+inline RMPixels Packed565(const uint16_t* pixels, int width, int height) {
+    return {const_cast<uint16_t*>(pixels),
+            width * 2,
+            uint32_t(width),
+            uint32_t(height),
+            0xF800,
+            0x07E0,
+            0x001F};
+}

@@ -1,0 +1,62 @@
+"""The native program as a hack of Debian's real XScreenSaver daemon, on an
+Xvfb of the test's own: the daemon, run as an unprivileged user with a HOME
+of its own (native_saver.ScreenSaverDaemon), is activated and runs it on
+every screen, each showing KELTO at the screen's size; a key ends it, and
+neither a process of it nor its sound stream is left."""
+
+import os
+import subprocess
+import unittest
+
+import native_saver
+import winetest
+from native_saver import NativeBox, ScreenSaverDaemon
+from pulse import PulseSink
+from scaled_frame import load_expectation, wait_for_kelto
+
+
+def plays_sound(program):
+    """Whether the program is linked with PulseAudio's client library."""
+    linked = subprocess.run(["ldd", program], stdout=subprocess.PIPE, check=True).stdout
+    return b"libpulse" in linked
+
+
+class XScreenSaverTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.expectation = load_expectation()
+
+    def test_activated_it_shows_kelto_and_a_key_ends_it(self):
+        with PulseSink() as pulse, NativeBox(winetest.paths.build) as box:
+            # The hack runs as the daemon's user; the server's folder is the test's.
+            os.chmod(os.path.dirname(pulse.socket), 0o711)
+            with ScreenSaverDaemon(box, env=pulse.client_env()) as daemon:
+                daemon.activate()
+                daemon.wait_for_hacks(1)
+                wait_for_kelto(self, box.screenshot, self.expectation, (1024, 768))
+                sounding = plays_sound(box.program)
+                if sounding:
+                    box.wait_for(pulse.sink_inputs, 20)
+                box.key("space")
+                daemon.wait_for_hacks(0)
+                with self.subTest("no sound stream left"):
+                    if not sounding:
+                        self.skipTest("the program is built without PulseAudio")
+                    self.assertEqual(pulse.sink_inputs(), "", "a sound stream left")
+
+    def test_one_hack_a_screen_each_at_its_size(self):
+        sizes = [(1024, 768), (800, 600)]
+        screens = [f"{width}x{height}x24" for width, height in sizes]
+        with NativeBox(winetest.paths.build, screens=screens) as box, \
+                ScreenSaverDaemon(box, program_line=f"{box.program} --root --no-sound") as daemon:
+            daemon.activate()
+            daemon.wait_for_hacks(len(sizes))
+            for number, size in enumerate(sizes):
+                wait_for_kelto(self, lambda: box.screenshot(number), self.expectation, size,
+                               name=f"screen{number}")
+            box.key("space")
+            daemon.wait_for_hacks(0)
+
+
+if __name__ == "__main__":
+    native_saver.main()
