@@ -10,8 +10,8 @@ test's own, and under a real XScreenSaver daemon.
 
     with NativeBox(build_dir, screens=SCREENS) as box, ScreenSaverDaemon(box) as daemon:
         daemon.activate()
-        box.wait_for(lambda: len(daemon.hacks()) == 2, 30)
-        box.key("space")
+        daemon.wait_for_hacks(2)                          # one a screen
+        daemon.deactivate_by_key("space")                 # until none is left
 
 NativeBox owns an Xvfb started with -ac (any user's clients may connect: the
 daemon runs as another user), the programs it started, and the windows it
@@ -29,6 +29,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import winetest
@@ -217,6 +218,10 @@ def _x11():
             getattr(_xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         _xlib.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint,
                                         ctypes.c_uint]
+        _xlib.XGetWMProtocols.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                          ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                          ctypes.POINTER(ctypes.c_int)]
+        _xlib.XFree.argtypes = [ctypes.c_void_p]
         _xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         _xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         _xlib.XSetErrorHandler(_ignore_x_errors)
@@ -248,16 +253,18 @@ class _Connection:
 
 
 class HostWindow:
-    """A black top-level X window made and kept by the test, as XScreenSaver's
-    or a settings program's window for --window-id; it lives as long as its
+    """A top-level X window made and kept by the test, as XScreenSaver's or a
+    settings program's window for --window-id, its background the pixel
+    value background (0xRRGGBB on a 24-bit screen); it lives as long as its
     connection."""
 
-    def __init__(self, display, width, height):
+    def __init__(self, display, width, height, background=0):
         self._connection = _Connection(display)
         xlib = _x11()
         handle = self._connection.handle
         root = xlib.XRootWindow(handle, xlib.XDefaultScreen(handle))
-        self.number = xlib.XCreateSimpleWindow(handle, root, 0, 0, width, height, 0, 0, 0)
+        self.number = xlib.XCreateSimpleWindow(handle, root, 0, 0, width, height, 0, 0,
+                                               background)
         xlib.XMapWindow(handle, self.number)
         self._connection.sync()
 
@@ -280,18 +287,31 @@ class HostWindow:
 
 
 def send_wm_delete(display, window):
-    """Sends the window a window manager's close request (a ClientMessage
-    WM_PROTOCOLS / WM_DELETE_WINDOW), as a window manager's close button does."""
+    """Asks the window to close as a window manager's close button does: a
+    ClientMessage WM_PROTOCOLS / WM_DELETE_WINDOW, sent only when the
+    window's WM_PROTOCOLS lists WM_DELETE_WINDOW (else a window manager
+    would kill its client instead: NativeError)."""
     xlib = _x11()
     with _Connection(display) as connection:
+        handle = connection.handle
+        number = int(window, 0)
+        delete = xlib.XInternAtom(handle, b"WM_DELETE_WINDOW", 0)
+        protocols = ctypes.POINTER(ctypes.c_ulong)()
+        count = ctypes.c_int()
+        listed = []
+        if xlib.XGetWMProtocols(handle, number, ctypes.byref(protocols), ctypes.byref(count)):
+            listed = protocols[:count.value]
+            xlib.XFree(protocols)
+        if delete not in listed:
+            raise NativeError(f"window {window} does not take WM_DELETE_WINDOW (WM_PROTOCOLS)")
         event = _Event()
         message = event.client
         message.type = _CLIENT_MESSAGE
-        message.window = int(window, 0)
-        message.message_type = xlib.XInternAtom(connection.handle, b"WM_PROTOCOLS", 0)
+        message.window = number
+        message.message_type = xlib.XInternAtom(handle, b"WM_PROTOCOLS", 0)
         message.format = 32
-        message.data[0] = xlib.XInternAtom(connection.handle, b"WM_DELETE_WINDOW", 0)
-        xlib.XSendEvent(connection.handle, message.window, 0, 0, ctypes.byref(event))
+        message.data[0] = delete
+        xlib.XSendEvent(handle, number, 0, 0, ctypes.byref(event))
         connection.sync()
 
 
@@ -378,9 +398,9 @@ class NativeBox:
 
     # --- windows ------------------------------------------------------------
 
-    def make_window(self, width, height, screen=0):
+    def make_window(self, width, height, screen=0, background=0):
         """A HostWindow of width x height at the top left of the screen, shown."""
-        window = HostWindow(self.screen(screen), width, height)
+        window = HostWindow(self.screen(screen), width, height, background)
         self._windows.append(window)
         return window
 
@@ -435,10 +455,12 @@ class NativeBox:
 
 class BoxTestCase(unittest.TestCase):
     """Test cases that share one NativeBox (self.box, with the class's
-    screens); the windows and programs a case makes through window() and
-    start() end with the case, whatever its outcome."""
+    screens); the windows (of the class's background) and programs a case
+    makes through window() and start() end with the case, whatever its
+    outcome."""
 
     screens = (SCREEN,)
+    background = 0
 
     @classmethod
     def setUpClass(cls):
@@ -449,7 +471,7 @@ class BoxTestCase(unittest.TestCase):
         cls.box.close()
 
     def window(self, width, height):
-        host = self.box.make_window(width, height)
+        host = self.box.make_window(width, height, background=self.background)
         self.addCleanup(host.close)
         return host
 
@@ -545,11 +567,23 @@ class ScreenSaverDaemon:
         """Returns the pids once count hacks run (0: none is left); NativeError
         with the end of the daemon's log after timeout seconds."""
         try:
-            return self._box.wait_for(lambda: len(self.hacks()) == count and self.hacks() or
-                                      not count, timeout)
+            self._box.wait_for(lambda: len(self.hacks()) == count, timeout)
+            return self.hacks()
         except TimeoutError:
             raise NativeError(f"{len(self.hacks())} hacks run, not {count}, after {timeout} s; "
                               "the daemon's log ends:\n" + self.log()[-2000:]) from None
+
+    def deactivate_by_key(self, name="space", timeout=30):
+        """Presses the key (real input through XTEST) until no hack runs, again
+        every half second: XScreenSaver 6.06 takes no notice of input in the
+        first second or so after it blanks. NativeError after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while self.hacks():
+            if time.monotonic() > deadline:
+                raise NativeError(f"hacks still run {timeout} s after the first key; the "
+                                  "daemon's log ends:\n" + self.log()[-2000:])
+            self._box.key(name)
+            time.sleep(0.5)
 
     def log(self):
         """What the daemon and xscreensaver-gfx wrote (-verbose): hacks started, killed."""

@@ -55,11 +55,13 @@ class OptionsTest(BoxTestCase):
 
     def started_in(self, args, env=None):
         """The program started with args, once it draws (its window not all black)."""
+        earlier = set(self.box.windows_named(TITLE))
         kelto = self.start(args, env)
         if args:
             window = args[-1]
         else:
-            window = self.box.wait_for(lambda: self.box.windows_named(TITLE), 30)[0]
+            window = self.box.wait_for(
+                lambda: sorted(set(self.box.windows_named(TITLE)) - earlier), 30)[0]
         self.box.wait_for(lambda: not kelto.running() or self.drawing(window), 30)
         self.assertTrue(kelto.running(), kelto.stderr())
         return kelto, window
@@ -85,8 +87,11 @@ class OptionsTest(BoxTestCase):
             with self.subTest(name):
                 host = self.window(320, 240)
                 kelto, _ = self.started_in(["--window-id", host.id])
-                end(kelto, host)
-                self.assert_ends_cleanly(kelto)
+                try:
+                    end(kelto, host)
+                    self.assert_ends_cleanly(kelto)
+                finally:
+                    kelto.kill()
 
     def test_its_own_window_ends_by_key_close_destroy_and_signal(self):
         box = self.box
@@ -102,8 +107,11 @@ class OptionsTest(BoxTestCase):
         for name, end in endings:
             with self.subTest(name):
                 kelto, window = self.started_in([])
-                end(kelto, window)
-                self.assert_ends_cleanly(kelto)
+                try:
+                    end(kelto, window)
+                    self.assert_ends_cleanly(kelto)
+                finally:
+                    kelto.kill()
 
     def test_other_keys_leave_its_own_window_running(self):
         kelto, window = self.started_in([])

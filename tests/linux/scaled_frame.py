@@ -227,7 +227,7 @@ def picture_problem(seen, expectation, width, height, filtered=True):
     return None
 
 
-def wait_for_kelto(test, take_shot, expectation, size, filtered=True, timeout=60, name=None):
+def wait_for_kelto(test, take_shot, expectation, size, filtered=True, timeout=30, name=None):
     """Takes screenshots (take_shot()) until the last few show KELTO at size
     (picture_problem); after timeout seconds fails test with the last
     problem, the last screenshot saved as <build>/failed-screenshots/native/

@@ -19,6 +19,8 @@ TITLE = "^KELTO$"
 
 class WindowsTest(BoxTestCase):
     screens = [SCREEN]
+    # Not black, so that the bars are the program's own.
+    background = 0x3060C0
 
     @classmethod
     def setUpClass(cls):

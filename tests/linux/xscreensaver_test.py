@@ -37,8 +37,7 @@ class XScreenSaverTest(unittest.TestCase):
                 sounding = plays_sound(box.program)
                 if sounding:
                     box.wait_for(pulse.sink_inputs, 20)
-                box.key("space")
-                daemon.wait_for_hacks(0)
+                daemon.deactivate_by_key("space")
                 with self.subTest("no sound stream left"):
                     if not sounding:
                         self.skipTest("the program is built without PulseAudio")
@@ -54,8 +53,7 @@ class XScreenSaverTest(unittest.TestCase):
             for number, size in enumerate(sizes):
                 wait_for_kelto(self, lambda: box.screenshot(number), self.expectation, size,
                                name=f"screen{number}")
-            box.key("space")
-            daemon.wait_for_hacks(0)
+            daemon.deactivate_by_key("space")
 
 
 if __name__ == "__main__":
