@@ -4,15 +4,15 @@
 #include "depth_counter.h"
 #include "fire.h"
 #include "scene.h"
+#include "scene_device.h"
+#include "sound/sound.h"
 #include "x11_display.h"
 
 #include <algorithm>
 
 uint16_t framePixels[kScreenWidth * kScreenHeight];
 
-bool InitFrame() {
-    return InitScene();
-}
+namespace {
 
 // CopyPicture - without a whole corridor picture the frame keeps what the
 // last one left, as the saver's back buffer does.
@@ -20,6 +20,20 @@ void CopyPicture() {
     const Picture565 picture = ReadPicture565(corridorPixels, corridorPixelsEnd);
     if (picture.width == kScreenWidth && picture.height == kScreenHeight)
         std::copy(picture.pixels, picture.pixels + kScreenWidth * kScreenHeight, framePixels);
+}
+
+// OverlayRender - black render pixels leave the picture and the flames
+// beneath visible, as the saver's keyed copy does.
+void OverlayRender() {
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+        if (renderPixels[i] != 0)
+            framePixels[i] = renderPixels[i];
+}
+
+} // namespace
+
+bool InitFrame() {
+    return InitScene();
 }
 
 // DrawFire - the fire's drawing into the frame, its pixels 565 with a 6-bit
@@ -33,14 +47,6 @@ void DrawFire() {
     }
 }
 
-// OverlayRender - black render pixels leave the picture and the flames
-// beneath visible, as the saver's keyed copy does.
-void OverlayRender() {
-    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
-        if (renderPixels[i] != 0)
-            framePixels[i] = renderPixels[i];
-}
-
 // ComposeFrame - the saver's frame step without its wait: picture, flames,
 // emblem, show, volume, counter, camera.
 void ComposeFrame() {
@@ -49,6 +55,7 @@ void ComposeFrame() {
     if (sceneReady && RenderScene())
         OverlayRender();
     ShowFrame();
+    SetDroneVolume(DroneVolume(depthStep));
     AdvanceDepthStep();
     if (sceneReady)
         PlaceCamera(depthStep);

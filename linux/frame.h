@@ -13,6 +13,3 @@ extern uint16_t framePixels[kScreenWidth * kScreenHeight];
 bool InitFrame();
 void ComposeFrame();
 void ReleaseFrame();
-
-void CopyPicture();
-void OverlayRender();

@@ -6,7 +6,9 @@
 #include "options.h"
 #include "x11_display.h"
 
+#include "assets.h"
 #include "fire.h"
+#include "sound/sound.h"
 
 #include <csignal>
 #include <cstdio>
@@ -16,13 +18,15 @@
 
 namespace {
 
-// Exit statuses, as XScreenSaver and a shell read them.
-constexpr int kEndedWell = 0, kNoDisplay = 1, kBadInput = 2;
+// Exit statuses, as XScreenSaver and a shell read them: 1 when the display
+// cannot be opened or used (or, rarely, the program cannot start on it).
+constexpr int kEndedWell = 0, kCannotRun = 1, kBadInput = 2;
 
 // The X server went away under us: nothing more can be drawn.
 int EndOnLostDisplay(Display*) {
+    StopSound();
     std::fputs("kelto: lost the connection to the X display\n", stderr);
-    _exit(kNoDisplay);
+    _exit(kCannotRun);
 }
 
 int ChooseWindow(const Options& options) {
@@ -41,7 +45,7 @@ int ChooseWindow(const Options& options) {
 int StartProgram(const Options& options) {
     if (!OpenDisplay()) {
         std::fprintf(stderr, "kelto: cannot open display \"%s\"\n", XDisplayName(nullptr));
-        return kNoDisplay;
+        return kCannotRun;
     }
     XSetIOErrorHandler(EndOnLostDisplay);
     if (const int status = ChooseWindow(options))
@@ -49,17 +53,24 @@ int StartProgram(const Options& options) {
     if (!InitX11Display()) {
         std::fprintf(stderr, "kelto: display %s has no XRender or no 24-bit visual\n",
                      DisplayString(display));
-        return kNoDisplay;
+        return kCannotRun;
     }
     SeedFireRandom(unsigned(std::time(nullptr)));
     if (!InitFrame()) {
         std::fputs("kelto: cannot build the emblem scene\n", stderr);
-        return kNoDisplay;
+        return kCannotRun;
     }
+    // Without a sound server the program runs on silent.
+    if (options.sound)
+        StartSound({droneWave, size_t(droneWaveEnd - droneWave)},
+                   {rumbleWave, size_t(rumbleWaveEnd - rumbleWave)});
     return kEndedWell;
 }
 
+// Sound first, as the saver releases it, so that nothing sounds on over a
+// picture that has gone.
 void EndProgram() {
+    StopSound();
     ReleaseFrame();
     ReleaseX11Display();
 }
@@ -81,7 +92,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     if (!CatchEndSignals()) {
         std::perror("kelto: cannot catch SIGTERM and SIGINT");
-        return kNoDisplay;
+        return kCannotRun;
     }
     const int status = StartProgram(options);
     if (status == kEndedWell)

@@ -35,9 +35,15 @@ bool imageShared = false;
 FramePlace lastPlace = {};
 
 // A window that goes while we draw into it, a shared memory segment the
-// server cannot attach: errors to note and live with, never to die of.
+// server cannot attach: errors to note and live with, never to die of. An
+// error about the window, or the picture that went with it, ends the program
+// as its DestroyNotify does: a window destroyed before we watched it sends
+// none.
 int NoteXError(Display*, XErrorEvent* error) {
     lastXError = error->error_code;
+    if (window &&
+        (error->resourceid == window || (windowPicture && error->resourceid == windowPicture)))
+        quitRequested = true;
     return 0;
 }
 
@@ -48,38 +54,48 @@ void ReadWindowSize(Window id, const XWindowAttributes& attributes) {
     windowVisual = attributes.visual;
 }
 
+bool AttachSharedMemory(size_t size) {
+    sharedImage.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (sharedImage.shmid < 0)
+        return false;
+    void* address = shmat(sharedImage.shmid, nullptr, 0);
+    bool attached = false;
+    if (address != reinterpret_cast<void*>(-1)) {
+        sharedImage.shmaddr = frameImage->data = static_cast<char*>(address);
+        sharedImage.readOnly = False;
+        lastXError = 0;
+        XShmAttach(display, &sharedImage);
+        XSync(display, False);
+        attached = lastXError == 0;
+        if (!attached)
+            shmdt(address);
+    }
+    // Marked for removal once the server has it: the segment goes when both
+    // sides let go, however the program ends.
+    shmctl(sharedImage.shmid, IPC_RMID, nullptr);
+    return attached;
+}
+
+// ConvertFrame writes 32 bits a pixel: an image of any other size is not used.
+void DropImage() {
+    frameImage->data = nullptr;
+    XDestroyImage(frameImage);
+    frameImage = nullptr;
+}
+
+// Asked by name first: Xlib's own query prints a warning where it is missing.
 bool MakeSharedImage(Visual* visual) {
-    int major, minor;
-    Bool pixmaps;
-    if (!XShmQueryVersion(display, &major, &minor, &pixmaps))
+    int opcode, event, error;
+    if (!XQueryExtension(display, "MIT-SHM", &opcode, &event, &error))
         return false;
     frameImage = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &sharedImage, kScreenWidth,
                                  kScreenHeight);
     if (!frameImage)
         return false;
-    sharedImage.shmid =
-        shmget(IPC_PRIVATE, size_t(frameImage->bytes_per_line) * kScreenHeight, IPC_CREAT | 0600);
-    if (sharedImage.shmid >= 0) {
-        sharedImage.shmaddr = frameImage->data =
-            static_cast<char*>(shmat(sharedImage.shmid, nullptr, 0));
-        sharedImage.readOnly = False;
-        lastXError = 0;
-        if (sharedImage.shmaddr != reinterpret_cast<char*>(-1)) {
-            XShmAttach(display, &sharedImage);
-            XSync(display, False);
-            imageShared = lastXError == 0;
-            if (!imageShared)
-                shmdt(sharedImage.shmaddr);
-        }
-        // Marked for removal now: the segment goes when both sides let go,
-        // however the program ends.
-        shmctl(sharedImage.shmid, IPC_RMID, nullptr);
-    }
-    if (!imageShared) {
-        frameImage->data = nullptr;
-        XDestroyImage(frameImage);
-        frameImage = nullptr;
-    }
+    imageShared = frameImage->bits_per_pixel == 32 &&
+                  AttachSharedMemory(size_t(frameImage->bytes_per_line) * kScreenHeight);
+    if (!imageShared)
+        DropImage();
     return imageShared;
 }
 
@@ -140,21 +156,6 @@ void FillBars(const FramePlace& place) {
 }
 
 } // namespace
-
-FramePlace PlaceFrame(int width, int height) {
-    FramePlace place = {0, 0, width, height};
-    if (int64_t(width) * 3 > int64_t(height) * 4)
-        place.width = int((int64_t(height) * 4 + 1) / 3);
-    else
-        place.height = int((int64_t(width) * 3 + 2) / 4);
-    if (place.width < 1)
-        place.width = 1;
-    if (place.height < 1)
-        place.height = 1;
-    place.x = (width - place.width) / 2;
-    place.y = (height - place.height) / 2;
-    return place;
-}
 
 bool OpenDisplay() {
     display = XOpenDisplay(nullptr);
@@ -275,9 +276,7 @@ void ReleaseX11Display() {
             XShmDetach(display, &sharedImage);
             shmdt(sharedImage.shmaddr);
         }
-        frameImage->data = nullptr;
-        XDestroyImage(frameImage);
-        frameImage = nullptr;
+        DropImage();
     }
     if (frameGc)
         XFreeGC(display, frameGc);

@@ -2,6 +2,8 @@
 // it scaled to keep 4:3, centred between black bars and filtered bilinearly
 // by the X server (XRender), uploaded through shared memory where it can be.
 #pragma once
+#include "frame_place.h"
+
 #include <X11/Xlib.h>
 
 extern Display* display;
@@ -22,9 +24,3 @@ bool InitX11Display();
 void ShowFrame();
 void HandleX11Events();
 void ReleaseX11Display();
-
-// The frame's place in a window: 4:3, as large as fits, centred.
-struct FramePlace {
-    int x, y, width, height;
-};
-FramePlace PlaceFrame(int width, int height);

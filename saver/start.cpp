@@ -3,6 +3,7 @@
 #include "saver.h"
 
 #include "display/display.h"
+#include "display/fire.h"
 #include "resources/resource.h"
 #include "scene/scene.h"
 #include "settings.h"
@@ -50,12 +51,13 @@ bool StartPreview(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
 }
 
 bool StartFullScreen(HINSTANCE hInstance) {
+    // Hidden before the window shows, and once more after the park below.
     ShowCursor(FALSE);
     RegisterSaverClass(hInstance);
     saverWindow = CreateWindowEx(WS_EX_TOPMOST, kSaverClassName, kSaverWindowTitle, WS_POPUP, 0, 0,
                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL,
                                  NULL, hInstance, NULL);
-    srand(unsigned(time(NULL)));
+    SeedFireRandom(unsigned(time(NULL)));
     if (!InitDisplay(saverWindow))
         return false;
     if (!InitScene())
@@ -63,6 +65,8 @@ bool StartFullScreen(HINSTANCE hInstance) {
     InitSound(saverWindow);
     StartSoundLoops();
     SetCursorPos(kCursorParkX, kCursorParkY);
+    // A second time on purpose, not a slip: the display count ends at -2, so
+    // a single ShowCursor(TRUE) elsewhere still leaves the pointer hidden.
     ShowCursor(FALSE);
     return true;
 }

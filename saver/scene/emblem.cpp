@@ -1,5 +1,6 @@
-// The emblem scene from the saver's own resources: mesh 106 and picture 109,
-// built into the empty scene that InitScene made.
+// The saver's own part of the emblem scene: mesh 106 and picture 109 from its
+// resources, which BuildEmblemScene (scene.cpp) builds into the empty scene
+// that InitScene made.
 #include "display/display.h"
 #include "emblem_scene.h"
 #include "release.h"
@@ -13,7 +14,11 @@ IDirect3DRMTexture* emblemTexture = nullptr;
 // Not a reference of ours: sceneFrame holds the frame.
 IDirect3DRMFrame* emblemFrame = nullptr;
 
-namespace {
+bool StartEmblemMesh(EmblemBuild& b, IDirect3DRM* engine, IDirect3DRMFrame* root,
+                     IDirect3DRMFrame* camera) {
+    D3DRMLOADRESOURCE mesh = {nullptr, MAKEINTRESOURCEA(IDR_EMBLEM_MESH), "xfile"};
+    return StartEmblemBuild(b, engine, root, camera, &mesh, D3DRMLOAD_FROMRESOURCE);
+}
 
 // Texture from picture 109. A missing picture leaves the emblem untextured.
 void MakeEmblemTexture(IDirect3DRM* engine) {
@@ -22,29 +27,6 @@ void MakeEmblemTexture(IDirect3DRM* engine) {
         return;
     if (engine->CreateTextureFromSurface(emblemPicture, &emblemTexture) < 0)
         emblemTexture = nullptr;
-}
-
-} // namespace
-
-// BuildEmblemScene - fills the scene of InitScene. False when the mesh, a
-// frame, a light, the material or the spin cannot be made; what it made is
-// then given back (frames already in the scene go with its root).
-bool BuildEmblemScene(IDirect3DRM* engine, IDirect3DRMFrame* root, IDirect3DRMFrame* camera) {
-    D3DRMLOADRESOURCE mesh = {nullptr, MAKEINTRESOURCEA(IDR_EMBLEM_MESH), "xfile"};
-    EmblemBuild b;
-    if (!StartEmblemBuild(b, engine, root, camera, &mesh, D3DRMLOAD_FROMRESOURCE)) {
-        GiveBackEmblemBuild(b);
-        return false;
-    }
-    MakeEmblemTexture(engine);
-    if (!FinishEmblemBuild(b, root, emblemTexture)) {
-        GiveBackEmblemBuild(b);
-        ReleaseEmblemScene();
-        return false;
-    }
-    emblemFrame = b.emblemFrame;
-    GiveBackEmblemBuild(b);
-    return true;
 }
 
 // ReleaseEmblemScene - gives back the texture and its picture; called by

@@ -4,21 +4,6 @@
 #include "emblem_scene.h"
 #include "release.h"
 
-namespace {
-
-// A parallel-point light in front of the emblem and a strong ambient, so the
-// texture reads at every angle of the spin.
-constexpr D3DVECTOR kEmblemLightPosition = {0.0f, 0.0f, -10.0f};
-constexpr D3DVALUE kEmblemLightLevel = 0.6f;
-constexpr D3DVALUE kAmbientLightLevel = 0.7f;
-
-constexpr D3DVALUE kEmblemMaterialPower = 5.0f;
-constexpr D3DVALUE kEmblemEmissiveLevel = 0.3f;
-constexpr D3DVALUE kEmblemFaceLevel = 0.8f;
-constexpr uint32_t kEmblemTextureColours = 256;
-
-} // namespace
-
 bool StartEmblemBuild(EmblemBuild& b, IDirect3DRM* engine, IDirect3DRMFrame* root,
                       IDirect3DRMFrame* camera, void* meshSource, D3DRMLOADOPTIONS meshOptions) {
     const D3DVECTOR start = CameraPosition(kNearestDepthStep);

@@ -12,6 +12,19 @@
 constexpr D3DVECTOR kEmblemSpinAxis = {1.0f, -0.5f, 0.5f};
 constexpr D3DVALUE kEmblemSpinAngle = 0.07f;
 
+// A parallel-point light in front of the emblem and a strong ambient, so the
+// texture reads at every angle of the spin.
+constexpr D3DVECTOR kEmblemLightPosition = {0.0f, 0.0f, -10.0f};
+constexpr D3DVALUE kEmblemLightLevel = 0.6f;
+constexpr D3DVALUE kAmbientLightLevel = 0.7f;
+
+// The emblem's material (its highlight stays the engine's default white) and
+// the grey its texture is modulated with.
+constexpr D3DVALUE kEmblemMaterialPower = 5.0f;
+constexpr D3DVALUE kEmblemEmissiveLevel = 0.3f;
+constexpr D3DVALUE kEmblemFaceLevel = 0.8f;
+constexpr uint32_t kEmblemTextureColours = 256;
+
 // The objects a build holds while it runs; each is given back at its end,
 // the scene graph keeping what stays in use.
 struct EmblemBuild {

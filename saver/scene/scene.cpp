@@ -1,7 +1,9 @@
+// The retained-mode scene's objects: made at start-up on the display's render
+// surface, stepped, rendered and moved along the camera's path each frame,
+// released at shutdown. The emblem in it is built by emblem.cpp.
 #include "scene.h"
 
 #include "camera_path.h"
-#include "display/display.h"
 #include "release.h"
 #include "stage.h"
 
@@ -14,7 +16,8 @@ bool sceneReady = false;
 
 namespace {
 
-// A viewport that cannot be made or set up takes the device with it.
+// ReleaseDevice - gives the device back and clears sceneReady: a viewport
+// that cannot be made or set up takes the device with it.
 void ReleaseDevice() {
     sceneReady = false;
     ReleaseObject(rmDevice);
@@ -22,7 +25,7 @@ void ReleaseDevice() {
 
 } // namespace
 
-// InitScene - makes the engine object, the device on renderSurface, the root
+// InitScene - makes the engine object, the program's device, the root
 // and camera frames and the viewport, then has the emblem scene built. What
 // exists when a step fails stays for ReleaseScene, the device excepted when
 // the viewport fails.
@@ -34,7 +37,7 @@ bool InitScene() {
     sceneReady = false;
     if (Direct3DRMCreate(&rm) < 0)
         return false;
-    if (rm->CreateDeviceFromSurface(nullptr, ddraw, renderSurface, &rmDevice) < 0)
+    if (!MakeSceneDevice())
         return false;
     if (!MakeSceneFrames(rm, &sceneFrame, &cameraFrame))
         return false;
@@ -48,8 +51,28 @@ bool InitScene() {
     return true;
 }
 
-// RenderScene - advances the scene one time step and renders it into
-// renderSurface; false at the first call that fails.
+// BuildEmblemScene - fills the scene of InitScene. False when the mesh, a
+// frame, a light, the material or the spin cannot be made; what it made is
+// then given back (frames already in the scene go with its root).
+bool BuildEmblemScene(IDirect3DRM* engine, IDirect3DRMFrame* root, IDirect3DRMFrame* camera) {
+    EmblemBuild b;
+    if (!StartEmblemMesh(b, engine, root, camera)) {
+        GiveBackEmblemBuild(b);
+        return false;
+    }
+    MakeEmblemTexture(engine);
+    if (!FinishEmblemBuild(b, root, emblemTexture)) {
+        GiveBackEmblemBuild(b);
+        ReleaseEmblemScene();
+        return false;
+    }
+    emblemFrame = b.emblemFrame;
+    GiveBackEmblemBuild(b);
+    return true;
+}
+
+// RenderScene - advances the scene one time step and renders it into the
+// device's surface; false at the first call that fails.
 bool RenderScene() {
     if (sceneFrame->Move(1.0f) < 0)
         return false;

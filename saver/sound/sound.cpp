@@ -7,6 +7,7 @@
 #include "release.h"
 #include "resources/resource.h"
 #include "saver.h"
+#include "sound_levels.h"
 
 #include <mmsystem.h>
 
@@ -18,9 +19,6 @@ LPDIRECTSOUNDBUFFER soundBuffers[2] = {NULL, NULL};
 namespace {
 
 const char kWaveResourceType[] = "WAVE";
-// The drone starts at its recorded level, as the camera starts nearest; the
-// rumble stays quieter throughout.
-const LONG kDroneStartVolume = 0, kRumbleVolume = -200;
 
 static_assert(sizeof(WAVEFORMATEX) == 18, "the format record is read as 18 bytes");
 

@@ -72,7 +72,7 @@ TEST(EmblemFilesTest, AssimpReadsTheMeshAsBuilt) {
         info, m, std::regex(R"(Minimum point\s+\(([-\d.]+) ([-\d.]+) ([-\d.]+)\))")))
         << info;
     double lo[3] = {1e9, 1e9, 1e9};
-    for (const Vec3& v : mesh.vertices) {
+    for (const Vec& v : mesh.vertices) {
         lo[0] = std::min(lo[0], v.x);
         lo[1] = std::min(lo[1], v.y);
         lo[2] = std::min(lo[2], v.z);

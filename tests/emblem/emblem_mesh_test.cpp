@@ -11,42 +11,29 @@
 
 namespace {
 
-Vec3 Minus(const Vec3& a, const Vec3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec3 CrossOf(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double DotOf(const Vec3& a, const Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-double Length(const Vec3& a) {
-    return std::sqrt(DotOf(a, a));
-}
-
 class EmblemMeshTest : public ::testing::Test {
   protected:
     EmblemMesh mesh = BuildEmblemMesh();
 
     // Crossings of the ray from `origin` along `direction` with the part's
     // faces: odd means the point is inside that solid.
-    int Crossings(uint32_t part, Vec3 origin, Vec3 direction) const {
+    int Crossings(uint32_t part, Vec origin, Vec direction) const {
         int count = 0;
         for (size_t f = 0; f < mesh.faces.size(); ++f) {
             if (mesh.facePart[f] != part)
                 continue;
-            const Vec3& a = mesh.vertices[mesh.faces[f][0]];
-            Vec3 e1 = Minus(mesh.vertices[mesh.faces[f][1]], a);
-            Vec3 e2 = Minus(mesh.vertices[mesh.faces[f][2]], a);
-            Vec3 p = CrossOf(direction, e2);
-            double det = DotOf(e1, p);
+            const Vec& a = mesh.vertices[mesh.faces[f][0]];
+            Vec e1 = mesh.vertices[mesh.faces[f][1]] - a;
+            Vec e2 = mesh.vertices[mesh.faces[f][2]] - a;
+            Vec p = Cross(direction, e2);
+            double det = Dot(e1, p);
             if (std::fabs(det) < 1e-12)
                 continue;
-            Vec3 s = Minus(origin, a);
-            double u = DotOf(s, p) / det;
-            Vec3 q = CrossOf(s, e1);
-            double v = DotOf(direction, q) / det;
-            double t = DotOf(e2, q) / det;
+            Vec s = origin - a;
+            double u = Dot(s, p) / det;
+            Vec q = Cross(s, e1);
+            double v = Dot(direction, q) / det;
+            double t = Dot(e2, q) / det;
             if (u >= 0 && v >= 0 && u + v <= 1 && t > 0)
                 ++count;
         }
@@ -71,7 +58,7 @@ TEST_F(EmblemMeshTest, NoTwoVerticesShareAPlace) {
     // A duplicated corner would let a crack hide behind matching indices.
     for (size_t a = 0; a < mesh.vertices.size(); ++a)
         for (size_t b = a + 1; b < mesh.vertices.size(); ++b)
-            EXPECT_GT(Length(Minus(mesh.vertices[a], mesh.vertices[b])), 1e-6)
+            EXPECT_GT(Length(mesh.vertices[a] - mesh.vertices[b]), 1e-6)
                 << "vertices " << a << " and " << b;
 }
 
@@ -83,18 +70,18 @@ TEST_F(EmblemMeshTest, EveryFaceHasArea) {
 TEST_F(EmblemMeshTest, EveryFaceLooksOutOfItsSolid) {
     // Just in front of each face lies outside its solid, just behind inside,
     // even where the outline turns inwards.
-    const Vec3 ray{0.2673, 0.5345, 0.8018};
+    const Vec ray{0.2673, 0.5345, 0.8018};
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        Vec3 n = FaceNormal(mesh, f);
+        Vec n = FaceNormal(mesh, f);
         double l = Length(n);
         n = {n.x / l, n.y / l, n.z / l};
         const auto& face = mesh.faces[f];
-        Vec3 c{0, 0, 0};
+        Vec c{0, 0, 0};
         for (uint32_t v : face)
             c = {c.x + mesh.vertices[v].x / 3, c.y + mesh.vertices[v].y / 3,
                  c.z + mesh.vertices[v].z / 3};
-        Vec3 out{c.x + n.x * 1e-4, c.y + n.y * 1e-4, c.z + n.z * 1e-4};
-        Vec3 in{c.x - n.x * 1e-4, c.y - n.y * 1e-4, c.z - n.z * 1e-4};
+        Vec out{c.x + n.x * 1e-4, c.y + n.y * 1e-4, c.z + n.z * 1e-4};
+        Vec in{c.x - n.x * 1e-4, c.y - n.y * 1e-4, c.z - n.z * 1e-4};
         EXPECT_EQ(Crossings(mesh.facePart[f], out, ray) % 2, 0) << "face " << f;
         EXPECT_EQ(Crossings(mesh.facePart[f], in, ray) % 2, 1) << "face " << f;
     }
@@ -103,19 +90,19 @@ TEST_F(EmblemMeshTest, EveryFaceLooksOutOfItsSolid) {
 TEST_F(EmblemMeshTest, StoredNormalsAreTheFacesOwnUnitNormals) {
     ASSERT_EQ(mesh.faceNormals.size(), mesh.faces.size());
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        Vec3 n = FaceNormal(mesh, f);
+        Vec n = FaceNormal(mesh, f);
         double l = Length(n);
         for (uint32_t i : mesh.faceNormals[f]) {
-            const Vec3& stored = mesh.normals.at(i);
+            const Vec& stored = mesh.normals.at(i);
             EXPECT_NEAR(Length(stored), 1.0, 1e-6);
-            EXPECT_GT(DotOf(stored, n) / l, 0.99999) << "face " << f;
+            EXPECT_GT(Dot(stored, n) / l, 0.99999) << "face " << f;
         }
     }
 }
 
 TEST_F(EmblemMeshTest, BoundingBoxIsTheEmblems) {
-    Vec3 lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
-    for (const Vec3& v : mesh.vertices) {
+    Vec lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+    for (const Vec& v : mesh.vertices) {
         lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
         hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
     }
@@ -167,7 +154,7 @@ TEST_F(EmblemMeshTest, EachSolidHasItsDepthAndBevel) {
 TEST_F(EmblemMeshTest, TextureCoordinatesProjectThePictureAlongDepth) {
     ASSERT_EQ(mesh.texCoords.size(), mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        const Vec3& v = mesh.vertices[i];
+        const Vec& v = mesh.vertices[i];
         EXPECT_NEAR(mesh.texCoords[i].x, 0.0843 * v.x + 0.481, 1e-9) << "vertex " << i;
         EXPECT_NEAR(mesh.texCoords[i].y, 0.605 - 0.0843 * v.y, 1e-9) << "vertex " << i;
         EXPECT_GE(mesh.texCoords[i].x, 0.0);

@@ -18,7 +18,12 @@ struct ReferenceScene {
     std::vector<std::vector<uint32_t>> faces; // corners clockwise seen from the front
     float colour = 1.0f;                      // grey of every face
     float emissive = 0.0f, ambient = 0.0f, light = 0.0f;
-    float toward[3] = {0, 0, -1};      // towards the parallel light, camera space
+    float toward[3] = {0, 0, -1};        // towards the parallel light, camera space
+    float specular = 0.0f, power = 0.0f; // the material's highlight and its power
+    // Lit once per face at its centre, seen from the camera there, as the
+    // engine's flat light is; otherwise per triangle at its last corner.
+    bool lightAtCentres = false;
+    std::vector<float> faceNormals;    // x, y, z per face, camera space; or from its corners
     const uint16_t* texture = nullptr; // 565 texels, or none
     uint32_t textureWidth = 0, textureHeight = 0;
 };
@@ -28,8 +33,9 @@ class MesaRenderer {
     explicit MesaRenderer(const ReferenceScene& scene);
     ~MesaRenderer();
     bool Ready() const { return context != nullptr; }
-    void Render();
-    // Red, green, blue of pixel (x, y), row 0 at the top.
+    // With a shift, the picture is drawn that many pixels right and down.
+    void Render(float shiftX = 0.0f, float shiftY = 0.0f);
+    // Red, green, blue and alpha of pixel (x, y), row 0 at the top.
     const uint8_t* At(uint32_t x, uint32_t y) const {
         return &pixels[(size_t(scene.height - 1 - y) * scene.width + x) * 4];
     }
@@ -38,8 +44,11 @@ class MesaRenderer {
     ReferenceScene scene;
     OSMesaContext context = nullptr;
     std::vector<uint8_t> pixels;
-    std::vector<float> vertices, normals, coords;
+    std::vector<float> vertices, normals, coords, colours;
     unsigned texture = 0;
+
+    void SetProjection(float shiftX, float shiftY);
+    void LightAtCentres();
 };
 
 } // namespace enginetest

@@ -8,7 +8,8 @@ in each slot. Prefixes that are ready already are left as they are.
 import argparse
 import sys
 
-from winebox import BACKENDS, WineBox, ensure_prefix
+from prefixes import BACKENDS, ensure_prefix
+from winebox import WineBox
 
 
 def main():

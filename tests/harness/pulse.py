@@ -18,12 +18,13 @@ Wine plays through winepulse when the prefix's audio driver setting
 import array
 import math
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import time
 
-from winebox import end_with_parent
+from processes import end_with_parent, stop
 
 SINK = "kelto_sink"
 
@@ -70,12 +71,7 @@ class PulseSink:
 
     def close(self):
         if self._server is not None:
-            self._server.terminate()
-            try:
-                self._server.wait(10)
-            except subprocess.TimeoutExpired:
-                self._server.kill()
-                self._server.wait()
+            stop(self._server)
             self._server = None
         if self._dir:
             shutil.rmtree(self._dir, ignore_errors=True)
@@ -109,6 +105,22 @@ class PulseSink:
         `pactl list sink-inputs` (one block per stream; empty when none)."""
         return self._run(["pactl", "list", "sink-inputs"]).stdout.decode(errors="replace")
 
+    def streams(self):
+        """The streams playing into the server now, one Stream each."""
+        return [Stream.parse(block) for block in self.sink_inputs().split("Sink Input #")[1:]]
+
+    def clients(self):
+        """The application names of the clients connected now (pactl's own among them)."""
+        text = self._run(["pactl", "list", "clients"]).stdout.decode(errors="replace")
+        return re.findall(r'application\.name = "(.*)"', text)
+
+    def signal_server(self, number):
+        """Sends the server a signal: SIGSTOP hangs it as a stuck server would,
+        SIGKILL ends it as a crash would (its clients lose their connection).
+        close() still removes its folder; a hung server is best killed first,
+        as close() would wait out its grace."""
+        self._server.send_signal(number)
+
     def start_recording(self, rate=None):
         """Starts parec on the sink's monitor, at `rate` samples per second
         (default the sink's); returns a Recording. parec writes
@@ -140,6 +152,28 @@ class PulseSink:
         return recording.stop()
 
 
+class Stream:
+    """One sink input as pactl shows it: its media.name, application.name and
+    volume in dB (its first channel's; -inf when muted to 0)."""
+
+    def __init__(self, name, application, volume_db):
+        self.name = name
+        self.application = application
+        self.volume_db = volume_db
+
+    @classmethod
+    def parse(cls, block):
+        def value(pattern):
+            found = re.search(pattern, block)
+            return found.group(1) if found else None
+        volume = value(r"Volume: [^:]+: *\d+ / *\d+% / (-?[\d.]+|-inf) dB")
+        return cls(value(r'media\.name = "(.*)"'), value(r'application\.name = "(.*)"'),
+                   float(volume) if volume is not None else None)
+
+    def __repr__(self):
+        return f"Stream({self.name!r}, {self.application!r}, {self.volume_db} dB)"
+
+
 class Recording:
     """parec running on the monitor; stop() ends it and gives the samples."""
 
@@ -148,12 +182,7 @@ class Recording:
         self._path = path
 
     def stop(self):
-        self._process.terminate()
-        try:
-            self._process.wait(10)
-        except subprocess.TimeoutExpired:
-            self._process.kill()
-            self._process.wait()
+        stop(self._process)
         samples = array.array("h")
         with open(self._path, "rb") as file:
             data = file.read()

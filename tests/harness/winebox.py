@@ -8,11 +8,10 @@ screen and send real input.
         assert saver.wait(10) == 0
 
 What it owns, and stops at the end (and only that):
-- an Xvfb server, started on a free display number (Xvfb -displayfd picks it and
-  takes the X lock file, so parallel runs never collide) when no display is given
-  and DISPLAY is not set;
+- an X server of its own (xserver.Xvfb) when no display is given and DISPLAY
+  is not set;
 - the programs it started;
-- the wineserver of its prefix (wineserver -k with its WINEPREFIX).
+- the wineserver of its prefix (prefixes.stop_wineserver).
 
 Wine shows DirectDraw's 16-bit screen through one of two back ends, chosen
 per prefix: "gdi" (Wine's GDI path, the default) or "gl" (OpenGL, the closer
@@ -20,273 +19,33 @@ stand-in for Windows drawing on the graphics hardware). The back end is the
 backend argument, else $KELTO_WINE_BACKEND, else "gdi"; a "gl" box skips its
 test (unittest.SkipTest) where the machine has no 32-bit OpenGL.
 
-Each back end has its own prefix in each Wine slot: <build>/wine/slot<N>/<back end>.
-CTest runs two Wine tests at a time, each in a slot of its own (tests/CMakeLists.txt);
-the slot is the one CTest allotted ($CTEST_RESOURCE_GROUP_0_WINE), else 0, and
-a process holds its slot's lock file while it uses it. Every slot's prefixes
-are copies of one template, made once with wineboot under a lock file, whose
-default is a 640x480 virtual desktop; a prefix whose making was cut short is
-made anew. Settings go straight into a prefix's registry file while its
-wineserver is down (set_registry). Wine runs quietly: WINEDEBUG=-all, and
-mscoree/mshtml are disabled so that no Mono or Gecko installer asks anything.
+The box runs in the back end's prefix of its Wine slot (prefixes.py: the
+slots, the template they are copied from, the registry files).
 
 Coordinates of screenshot(), click() and move() are those of the Wine desktop
 window (its top left is (0, 0)); outside a virtual desktop, of the X screen.
 """
 
-import ctypes
-import fcntl
 import os
-import resource
 import select
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
-from images import Image, normalise_565, widening
-
-DESKTOP_SIZE = (640, 480)
-SCREEN = "1024x768x24"
-_READY_MARKER = ".kelto-prefix-ready-3"
-_WINE_FONTS = "/usr/share/wine/fonts"  # Debian's fonts-wine
-# Per back end, the prefix's HKCU\Software\Wine\Direct3D "renderer".
-BACKENDS = {"gdi": "no3d", "gl": "gl"}
-EXPLORER_KEY = r"Software\Wine\Explorer"
-DESKTOPS_KEY = r"Software\Wine\Explorer\Desktops"
-DIRECT3D_KEY = r"Software\Wine\Direct3D"
+from images import normalise_565, widening
+from prefixes import (BACKENDS, DESKTOP_SIZE, DESKTOPS_KEY, EXPLORER_KEY, WineError,
+                      changed_shared_files, current_slot, ensure_prefix, forget_prefixes,
+                      hold_slot, prefix_made, prefix_path, quiet_wine_env, registry_value,
+                      stop_wineserver, write_registry_value)
+from processes import stop
+from xserver import SCREEN, XDisplay, Xvfb
 
 
 def default_backend():
     """The back end a WineBox gets when none is named: $KELTO_WINE_BACKEND, else "gdi"."""
     return os.environ.get("KELTO_WINE_BACKEND") or "gdi"
-
-
-def current_slot():
-    """The Wine slot CTest allotted to this test ("id:1,slots:1" in
-    $CTEST_RESOURCE_GROUP_0_WINE), else 0: a test run by hand."""
-    fields = dict(field.split(":", 1) for field in
-                  os.environ.get("CTEST_RESOURCE_GROUP_0_WINE", "").split(",") if ":" in field)
-    return int(fields.get("id", 0))
-
-
-def wine_folder(build_dir):
-    """Where the build keeps its Wine prefixes: the template and one folder a slot."""
-    return os.path.join(os.path.abspath(build_dir), "wine")
-
-
-def prefix_path(build_dir, backend, slot):
-    return os.path.join(wine_folder(build_dir), f"slot{slot}", backend)
-
-
-# --- registry files ------------------------------------------------------
-#
-# Wine keeps HKEY_CURRENT_USER in <prefix>/user.reg, a text file the
-# wineserver reads when it starts and writes back when it ends. A setting
-# written there while the server is down costs no Wine process at all.
-
-def _reg_section(key):
-    return "[" + key.replace("\\", "\\\\") + "]"
-
-
-def _read_user_reg(prefix):
-    with open(os.path.join(prefix, "user.reg"), encoding="latin-1") as file:
-        return file.read().split("\n")
-
-
-def _find_section(lines, key):
-    header = _reg_section(key).lower()
-    start = next((i for i, line in enumerate(lines)
-                  if line.lower().startswith(header + " ") or line.lower() == header), None)
-    if start is None:
-        return None, None
-    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("[")),
-               len(lines))
-    return start, end
-
-
-def _value_line(lines, start, end, name):
-    marker = f'"{name}"='.lower()
-    return next((i for i in range(start + 1, end) if lines[i].lower().startswith(marker)), None)
-
-
-def registry_value(prefix, key, name):
-    """The string value HKCU\\<key> <name> as the prefix's registry file holds
-    it, or None."""
-    lines = _read_user_reg(prefix)
-    start, end = _find_section(lines, key)
-    if start is None:
-        return None
-    line = _value_line(lines, start, end, name)
-    if line is None:
-        return None
-    value = lines[line].split("=", 1)[1]
-    return value[1:-1] if value.startswith('"') and value.endswith('"') else value
-
-
-def write_registry_value(prefix, key, name, value):
-    """Sets the string value HKCU\\<key> <name> (None: removes it) in the
-    prefix's registry file. Its wineserver must be down."""
-    lines = _read_user_reg(prefix)
-    start, end = _find_section(lines, key)
-    entry = f'"{name}"="{value}"'
-    if start is None:
-        if value is None:
-            return
-        if lines and lines[-1] == "":
-            lines.pop()
-        lines += ["", f"{_reg_section(key)} {int(time.time())}", entry, ""]
-    else:
-        line = _value_line(lines, start, end, name)
-        if line is not None and value is None:
-            del lines[line]
-        elif line is not None:
-            lines[line] = entry
-        elif value is not None:
-            # After the key's own lines (#time and the like), before a blank.
-            at = end
-            while at > start + 1 and lines[at - 1] == "":
-                at -= 1
-            lines.insert(at, entry)
-    path = os.path.join(prefix, "user.reg")
-    with open(path + ".new", "w", encoding="latin-1") as file:
-        file.write("\n".join(lines))
-    os.replace(path + ".new", path)
-
-
-# --- prefixes ------------------------------------------------------------
-
-def _quiet_wine_env(prefix, display):
-    env = dict(os.environ)
-    env.update({
-        "WINEPREFIX": prefix,
-        "WINEDEBUG": "-all",
-        "WINEDLLOVERRIDES": "mscoree,mshtml=",
-    })
-    if display:
-        env["DISPLAY"] = display
-    return env
-
-
-def _prefix_ready(prefix):
-    # A prefix made while wine32 was missing lacks the 32-bit system and
-    # cannot run our programs.
-    windows = os.path.join(prefix, "drive_c", "windows")
-    return (os.path.exists(os.path.join(prefix, _READY_MARKER))
-            and os.path.exists(os.path.join(windows, "syswow64", "kernel32.dll"))
-            and os.path.exists(os.path.join(windows, "Fonts", "marlett.ttf")))
-
-
-def _make_template(path, display):
-    """A new prefix at path: wineboot, the 640x480 virtual desktop, the fonts."""
-    shutil.rmtree(path, ignore_errors=True)
-    env = _quiet_wine_env(path, display)
-    # The registry reaches its file only when the server ends.
-    for step in (["wineboot", "--init"], ["wineserver", "-w"]):
-        result = subprocess.run(step, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                timeout=300, check=False)
-        if result.returncode != 0:
-            raise WineError(f"{' '.join(step)} failed ({result.returncode}):\n"
-                            + result.stdout.decode(errors="replace"))
-    width, height = DESKTOP_SIZE
-    write_registry_value(path, EXPLORER_KEY, "Desktop", "Default")
-    write_registry_value(path, DESKTOPS_KEY, "Default", f"{width}x{height}")
-    # This Wine does not look in Debian's font folder by itself; without
-    # these, "MS Sans Serif", "System" and the caption buttons' Marlett
-    # fall back to stand-ins and dialogs measure their texts wrongly.
-    fonts = os.path.join(path, "drive_c", "windows", "Fonts")
-    os.makedirs(fonts, exist_ok=True)
-    for name in sorted(os.listdir(_WINE_FONTS)):
-        shutil.copy(os.path.join(_WINE_FONTS, name), fonts)
-    with open(os.path.join(path, _READY_MARKER), "w") as marker:
-        marker.write("made by tests/harness/winebox.py\n")
-
-
-def ensure_prefix(build_dir, backend, slot, display=None):
-    """The path of the back end's prefix in the slot, made first if need be: a
-    copy of the build's template prefix (made itself if need be, which takes
-    about 20 s) with the back end's renderer. Several processes may ask at
-    once; one makes it, under a lock file."""
-    path = prefix_path(build_dir, backend, slot)
-    if _prefix_ready(path):
-        return path
-    folder = wine_folder(build_dir)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "make.lock"), "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if _prefix_ready(path):
-            return path
-        template = os.path.join(folder, "template")
-        if not _prefix_ready(template):
-            _make_template(template, display)
-        shutil.rmtree(path, ignore_errors=True)
-        shutil.rmtree(path + ".new", ignore_errors=True)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        _copy_prefix(template, path + ".new")
-        write_registry_value(path + ".new", DIRECT3D_KEY, "renderer", BACKENDS[backend])
-        os.rename(path + ".new", path)
-    return path
-
-
-# Folders of a prefix that hold only Wine's own programs and libraries (1.2 of
-# its 1.3 GB): written by wineboot alone, never by a program we run.
-_SHARED_FOLDERS = [os.path.join("drive_c", "windows", name)
-                   for name in ("system32", "syswow64", "winsxs")]
-
-
-def _copy_prefix(source, target):
-    """A copy of the prefix that shares Wine's programs and libraries with it
-    (hard links) and has every other file of its own. Links are copied as
-    links: z: names the root of the file system."""
-    subprocess.run(["cp", "-al", source, target], check=True)
-    shared = tuple(os.path.join(target, folder) + os.sep for folder in _SHARED_FOLDERS)
-    for root, _, files in os.walk(target):
-        if (root + os.sep).startswith(shared):
-            continue
-        for name in files:
-            path = os.path.join(root, name)
-            if not os.path.islink(path):
-                shutil.copy2(path, path + ".copy")
-                os.replace(path + ".copy", path)
-
-
-_held_slots = {}
-
-
-def _hold_slot(build_dir, slot):
-    """Holds the slot's lock file for the rest of this process: a test run by
-    hand waits for a CTest run's test in the same slot, and the other way round."""
-    folder = wine_folder(build_dir)
-    os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, f"slot{slot}.lock")
-    if path not in _held_slots:
-        lock = open(path, "w")
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        _held_slots[path] = lock
-
-
-def end_with_parent():
-    """A preexec_fn: the child is sent SIGTERM when the test that started it
-    dies, so that a test ended by its timeout leaves no server behind."""
-    pr_set_pdeathsig = 1
-    ctypes.CDLL(None).prctl(pr_set_pdeathsig, signal.SIGTERM)
-
-
-def limit_file_size(size):
-    """A preexec_fn for WineBox.start: the program's files stop growing at
-    size bytes, and a write beyond fails (EFBIG) instead of ending it
-    (SIGXFSZ). Start it while the prefix's wineserver runs already (from an
-    earlier program), or the server, which writes for it, inherits the limit."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
-    return apply
-
-
-class WineError(RuntimeError):
-    """Wine, Xvfb or an X tool did not do what was asked."""
 
 
 class WineProcess:
@@ -324,9 +83,7 @@ class WineProcess:
 
     def kill(self):
         """Ends the program at once (SIGKILL) if it still runs."""
-        if self._popen.poll() is None:
-            self._popen.kill()
-            self._popen.wait()
+        stop(self._popen, grace=0)
         for pipe in (self.stdin, self.stdout):
             if pipe:
                 pipe.close()
@@ -392,23 +149,28 @@ class WineBox:
         self.display = display or os.environ.get("DISPLAY") or None
         self._screen = screen
         self._xvfb = None
+        self._x = None
         self._processes = []
         self._log_dir = tempfile.mkdtemp(prefix="winebox-", dir=self._tmp_root())
-        self._env = None
+        self._slot_held = False
+        self._prefix_made = None
 
     # --- life cycle -------------------------------------------------------
 
     def __enter__(self):
         try:
             if not self.display:
-                self._start_xvfb()
+                self._xvfb = Xvfb([self._screen])
+                self.display = self._xvfb.start()
+            self._x = XDisplay(self.display)
             if self.backend == "gl":
                 missing = self._opengl_missing()
                 if missing:
                     raise unittest.SkipTest(f"Wine's OpenGL back end cannot run here: {missing}")
-            _hold_slot(self.build_dir, self.slot)
-            self._env = self._wine_env()
+            hold_slot(self.build_dir, self.slot)
+            self._slot_held = True
             ensure_prefix(self.build_dir, self.backend, self.slot, self.display)
+            self._prefix_made = prefix_made(self.prefix)
         except BaseException:
             self.close()
             raise
@@ -419,52 +181,31 @@ class WineBox:
         return False
 
     def close(self):
-        """Stops the started programs, this prefix's wineserver and the own Xvfb."""
+        """Stops the started programs, this prefix's wineserver and the own Xvfb.
+        Raises WineError when a file of the folders that every prefix shares
+        was changed meanwhile; every prefix is then made anew on its next use."""
         for process in self._processes:
             process.kill()
         self._processes = []
-        if self._env is not None:
-            subprocess.run(["wineserver", "-k"], env=self._env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=False)
-            subprocess.run(["wineserver", "-w"], env=self._env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=False, timeout=30)
+        if self._slot_held:
+            stop_wineserver(self.prefix)
+        changed = []
+        if self._prefix_made is not None:
+            changed = changed_shared_files(self.prefix, self._prefix_made)
+            self._prefix_made = None
         if self._xvfb is not None:
-            self._xvfb.terminate()
-            try:
-                self._xvfb.wait(10)
-            except subprocess.TimeoutExpired:
-                self._xvfb.kill()
-                self._xvfb.wait()
+            self._xvfb.stop()
             self._xvfb = None
         shutil.rmtree(self._log_dir, ignore_errors=True)
+        if changed:
+            forget_prefixes(self.build_dir)
+            raise WineError(f"{len(changed)} file(s) that every Wine prefix shares were "
+                            f"changed while this box ran, e.g. {changed[0]}: a test must "
+                            "not write into C:\\windows\\system32, syswow64 or winsxs")
 
     @staticmethod
     def _tmp_root():
         return os.environ.get("TMPDIR", "/tmp")
-
-    def _start_xvfb(self):
-        read_end, write_end = os.pipe()
-        try:
-            self._xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self._screen,
-                 "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                preexec_fn=end_with_parent)
-            os.close(write_end)
-            write_end = None
-            number = b""
-            with os.fdopen(read_end, "rb") as pipe:
-                read_end = None
-                while not number.endswith(b"\n"):
-                    chunk = pipe.read(1)
-                    if not chunk:
-                        raise WineError("Xvfb ended before naming its display")
-                    number += chunk
-            self.display = ":" + number.decode().strip()
-        finally:
-            for fd in (read_end, write_end):
-                if fd is not None:
-                    os.close(fd)
 
     def _opengl_missing(self):
         # Wine's 32-bit side loads the 32-bit libGL.so.1 and talks GLX to the
@@ -473,22 +214,18 @@ class WineBox:
                                    stderr=subprocess.DEVNULL, check=False).stdout.decode()
         if "libGL.so.1 (libc6) " not in libraries:
             return "no 32-bit libGL.so.1 (Debian: libgl1:i386 and libgl1-mesa-dri:i386)"
-        extensions = [line.strip() for line in self._x("xdpyinfo").decode().splitlines()]
-        if "GLX" not in extensions:
+        if "GLX" not in self._x.extensions():
             return f"the X display {self.display} offers no GLX"
         return None
-
-    def _wine_env(self, extra=None):
-        env = _quiet_wine_env(self.prefix, self.display)
-        if extra:
-            env.update(extra)
-        return env
 
     # --- programs ---------------------------------------------------------
 
     def wine_env(self, extra=None):
         """The environment programs run with (DISPLAY, WINEPREFIX, quiet Wine)."""
-        return self._wine_env(extra)
+        env = quiet_wine_env(self.prefix, self.display)
+        if extra:
+            env.update(extra)
+        return env
 
     def start(self, exe, args=(), cwd=None, env=None, preexec_fn=None, piped=False):
         """Starts `wine exe args...` and returns its WineProcess at once. exe is a
@@ -500,7 +237,7 @@ class WineBox:
         log_path = os.path.join(self._log_dir, f"{len(self._processes)}-{name}.log")
         with open(log_path, "wb") as log:
             popen = subprocess.Popen(["wine", str(exe), *[str(a) for a in args]],
-                                     cwd=cwd, env=self._wine_env(env),
+                                     cwd=cwd, env=self.wine_env(env),
                                      stdin=subprocess.PIPE if piped else subprocess.DEVNULL,
                                      stdout=subprocess.PIPE if piped else log,
                                      stderr=subprocess.STDOUT if not piped else log,
@@ -528,8 +265,11 @@ class WineBox:
         for the programs started from now on. When it changes, the running
         wineserver is ended first: Wine reads its registry as the server
         starts, and writes it back as it ends."""
-        if registry_value(self.prefix, key, name) == value:
-            return
+        try:
+            if registry_value(self.prefix, key, name) == value:
+                return
+        except ValueError:
+            pass  # a value of another type, or one it cannot read: replaced
         self.stop_wineserver()
         write_registry_value(self.prefix, key, name, value)
 
@@ -547,50 +287,27 @@ class WineBox:
     def stop_wineserver(self):
         """Ends the prefix's wineserver and every program in it; the next
         program started starts it anew."""
-        subprocess.run(["wineserver", "-k"], env=self._env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False)
-        subprocess.run(["wineserver", "-w"], env=self._env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False, timeout=60)
+        stop_wineserver(self.prefix)
 
     # --- the screen -------------------------------------------------------
 
-    def _x(self, *args, check=True):
-        env = dict(os.environ, DISPLAY=self.display)
-        result = subprocess.run(list(args), env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=60, check=False)
-        if check and result.returncode != 0:
-            raise WineError(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
-        return result.stdout
-
     def _desktop_window(self):
-        ids = self._x("xdotool", "search", "--name", " - Wine desktop$", check=False).split()
-        return ids[0].decode() if ids else None
+        windows = self._x.windows_named(" - Wine desktop$")
+        return windows[0] if windows else None
 
     def desktop_geometry(self):
         """(x, y, width, height) of the Wine virtual desktop window on the X screen,
         or None when no virtual desktop is shown."""
         window = self._desktop_window()
-        if window is None:
-            return None
-        text = self._x("xdotool", "getwindowgeometry", "--shell", window, check=False).decode()
-        values = dict(line.split("=", 1) for line in text.split() if "=" in line)
-        if not {"X", "Y", "WIDTH", "HEIGHT"} <= values.keys():
-            return None
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        return None if window is None else self._x.window_geometry(window)
 
     def window_shown(self, title):
         """True when an X window whose name is exactly title exists."""
-        pattern = "^" + "".join("\\" + c if not c.isalnum() and c != " " else c
-                                for c in title) + "$"
-        return bool(self._x("xdotool", "search", "--name", pattern, check=False).split())
+        return self._x.window_shown(title)
 
     def screen_size(self):
         """(width, height) of the X screen."""
-        for line in self._x("xdpyinfo").decode().splitlines():
-            if "dimensions:" in line:
-                width, height = line.split()[1].split("x")
-                return int(width), int(height)
-        raise WineError("xdpyinfo named no screen size")
+        return self._x.screen_size()
 
     def _origin(self):
         geometry = self.desktop_geometry()
@@ -599,9 +316,8 @@ class WineBox:
     def screenshot(self, whole_screen=False):
         """The pixels of the Wine desktop window (or, with whole_screen or without
         a virtual desktop, of the whole X screen) as an Image."""
-        width, height = self.screen_size()
-        raw = self._x("import", "-window", "root", "-depth", "8", "rgb:-")
-        screen = Image(width, height, raw)
+        screen = self._x.screenshot()
+        width, height = screen.width, screen.height
         geometry = None if whole_screen else self.desktop_geometry()
         if geometry is None:
             return screen
@@ -645,47 +361,47 @@ class WineBox:
         # of its desktop window to the active Windows window.
         window = self._desktop_window()
         if window is not None:
-            self._x("xdotool", "windowfocus", "--sync", window, check=False)
+            self._x.focus(window)
 
     def key(self, name):
         """Presses and releases the key (an xdotool key name: "space", "a", "Escape")."""
         self._focus_desktop()
-        self._x("xdotool", "key", name)
+        self._x.key(name)
 
     def type(self, text, delay=8):
         """Types the text, one key press a character (xdotool type), delay
         milliseconds apart. 8 is reliable for ASCII paths; where the field is
         read back before it is used, a shorter delay saves time."""
         self._focus_desktop()
-        self._x("xdotool", "type", "--delay", str(delay), text)
+        self._x.type(text, delay)
 
     def key_down(self, name):
         self._focus_desktop()
-        self._x("xdotool", "keydown", name)
+        self._x.key_down(name)
 
     def key_up(self, name):
         self._focus_desktop()
-        self._x("xdotool", "keyup", name)
+        self._x.key_up(name)
 
     def click(self, x=None, y=None, button=1):
         """Clicks the button (1 left, 2 middle, 3 right) at (x, y), or where the
         pointer is when no position is given (then no mouse move is sent)."""
         if x is not None:
             self.move(x, y)
-        self._x("xdotool", "click", str(button))
+        self._x.click(button)
 
     def button_down(self, button=1):
         """Presses the button where the pointer is and holds it (a drag starts here)."""
-        self._x("xdotool", "mousedown", str(button))
+        self._x.button_down(button)
 
     def button_up(self, button=1):
         """Releases the button where the pointer is now."""
-        self._x("xdotool", "mouseup", str(button))
+        self._x.button_up(button)
 
     def move(self, x, y):
         """Moves the pointer to (x, y). A move to where it already is sends nothing."""
         ox, oy = self._origin()
-        self._x("xdotool", "mousemove", str(ox + x), str(oy + y))
+        self._x.move(ox + x, oy + y)
 
     # --- waiting ----------------------------------------------------------
 

@@ -18,6 +18,7 @@ reports as skipped.
 
 import argparse
 import os
+import re
 import sys
 import time
 import unittest
@@ -27,10 +28,22 @@ from images import describe_differences, differences
 from winebox import default_backend
 
 SKIPPED = 77
+# The source tree, for facts that tests read from the sources.
+SOURCES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def _product_line():
+    with open(os.path.join(SOURCES, "CMakeLists.txt"), encoding="utf-8") as file:
+        version = re.search(r"^project\(kelto VERSION ([\d.]+)", file.read(), re.MULTILINE)[1]
+    with open(os.path.join(SOURCES, "cmake", "kelto_product.h.in"), encoding="utf-8") as file:
+        line = re.search(r'^#define KELTO_PRODUCT_LINE "(.*)"$', file.read(), re.MULTILINE)[1]
+    return line.replace("@PROJECT_VERSION@", version)
+
 
 # The product and its version as both programs show them: the saver's window
 # title, the first line of its about text, the start of the setup caption.
-PRODUCT_LINE = "KELTO Screensaver V1.7"
+# The build makes it the same way (cmake/kelto_product.h.in).
+PRODUCT_LINE = _product_line()
 
 
 @dataclass

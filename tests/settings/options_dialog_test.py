@@ -10,12 +10,14 @@ import time
 import unittest
 
 import winetest
+from processes import limit_file_size
 from pulse import PulseSink, level_db, use_wine_pulse
-from winebox import Probe, WineBox, limit_file_size
+from resource_ids import SAVER
+from winebox import Probe, WineBox
 
-ON, OFF, OK = 1002, 1003, 1
-LABEL = -1
-ABOUT = 1001
+ON, OFF, ABOUT = SAVER.IDC_SOUND_ON, SAVER.IDC_SOUND_OFF, SAVER.IDC_ABOUT_TEXT
+# Windows' own IDOK and IDC_STATIC.
+OK, LABEL = 1, -1
 
 
 def settings_path(box):

@@ -8,10 +8,10 @@ import os
 import time
 
 import winetest
+from processes import limit_file_size
+from resource_ids import SETUP
 from setup_session import SETUP_CAPTION, SetupSession, SetupTestCase, windows_path
-from winebox import limit_file_size
 
-INSTALL, PATH, RESULT_TEXT, RESULT_BUTTON, UK_FLAG = 1001, 1010, 1016, 1015, 1012
 FAILURES = {
     ("de", "directory"): "Das Verzeichnis wurde nicht gefunden.",
     ("en", "directory"): "The directory was not found.",
@@ -60,13 +60,13 @@ class InstallTest(SetupTestCase):
         if key:
             self.box.key(key)
         else:
-            self.session.click(self.dialog, INSTALL)
+            self.session.click(self.dialog, SETUP.IDC_INSTALL)
 
     def outcome(self):
         """The result dialog, or the texts of the failure message, once one shows."""
         def shown():
             for dialog in self.session.snapshot():
-                if dialog.title == "" and RESULT_TEXT in dialog.controls:
+                if dialog.title == "" and SETUP.IDC_RESULT_TEXT in dialog.controls:
                     return dialog
                 if dialog.title == "KELTO Setup":
                     return [c["text"] for c in dialog.children]
@@ -121,7 +121,7 @@ class InstallTest(SetupTestCase):
         os.mkdir(target)
         self.install(windows_path(target))
         result = self.expect_success()
-        self.assertEqual(result.texts([RESULT_TEXT, RESULT_BUTTON]),
+        self.assertEqual(result.texts([SETUP.IDC_RESULT_TEXT, SETUP.IDC_DONE]),
                          ["Installation erfolgreich", "Fertig"])
         self.assertTrue(filecmp.cmp(os.path.join(target, "kelto.scr"), payload(), shallow=False))
 
@@ -143,10 +143,10 @@ class InstallTest(SetupTestCase):
         for language, path in cases:
             with self.subTest(language=language, path=path):
                 if language == "en":
-                    self.session.click(self.dialog, UK_FLAG)
+                    self.session.click(self.dialog, SETUP.IDC_FLAG_UK)
                 self.install(path)
                 self.expect_failure(language, "directory")
-                self.assertEqual(self.session.setup_dialog().text(1010), path)
+                self.assertEqual(self.session.setup_dialog().text(SETUP.IDC_PATH), path)
                 self.assertEqual(self.files_named_kelto(), [])
         self.assertIsNone(self.session.wait(0.5))
 
@@ -163,13 +163,14 @@ class InstallTest(SetupTestCase):
         for language in ("de", "en"):
             with self.subTest(language=language):
                 if language == "en":
-                    self.session.click(self.dialog, UK_FLAG)
+                    self.session.click(self.dialog, SETUP.IDC_FLAG_UK)
                 self.install(windows_path(target))
                 self.expect_failure(language, "write")
                 with open(installed, "rb") as after:
                     self.assertEqual(after.read(), working)
                 self.assertEqual(os.listdir(target), ["kelto.scr"])
-                self.assertEqual(self.session.setup_dialog().text(PATH), windows_path(target))
+                self.assertEqual(self.session.setup_dialog().text(SETUP.IDC_PATH),
+                                 windows_path(target))
         self.assertIsNone(self.session.wait(0.5))
 
     def test_paths_beyond_the_longest_are_refused_whole(self):
@@ -190,12 +191,12 @@ class InstallTest(SetupTestCase):
         before = self.all_files()
         for language in ("de", "en"):
             if language == "en":
-                self.session.click(self.dialog, UK_FLAG)
+                self.session.click(self.dialog, SETUP.IDC_FLAG_UK)
             # No subtests: a path taken leaves the result dialog in the way.
             for path in (one_more, beyond, "inner"):
                 self.install(path)
                 self.expect_failure(language, "too long")
-                self.assertEqual(self.session.setup_dialog().text(PATH), path)
+                self.assertEqual(self.session.setup_dialog().text(SETUP.IDC_PATH), path)
                 self.assertEqual(self.all_files(), before, path)
         self.install(windows_path(longest))
         self.expect_success()
@@ -236,26 +237,26 @@ class InstallTest(SetupTestCase):
                 if language == "en":
                     self.session = SetupSession(self.box, self.probe, self.start_dir)
                     self.dialog = self.session.setup_dialog()
-                    self.session.click(self.dialog, UK_FLAG)
+                    self.session.click(self.dialog, SETUP.IDC_FLAG_UK)
                 target = os.path.join(self.folder, "target-" + language)
                 os.mkdir(target)
                 self.install(windows_path(target))
                 result = self.expect_success()
                 want = (["Installation erfolgreich", "Fertig"] if language == "de"
                         else ["Installation successful", "Ready"])
-                self.assertEqual(result.texts([RESULT_TEXT, RESULT_BUTTON]), want)
+                self.assertEqual(result.texts([SETUP.IDC_RESULT_TEXT, SETUP.IDC_DONE]), want)
                 self.box.key("Escape")
                 time.sleep(1)
-                self.assertTrue(self.session.has_dialog_with_control(RESULT_TEXT))
+                self.assertTrue(self.session.has_dialog_with_control(SETUP.IDC_RESULT_TEXT))
                 self.assertIsNone(self.session.wait(0.1))
-                self.session.click(result, RESULT_BUTTON)
+                self.session.click(result, SETUP.IDC_DONE)
                 self.assertEqual(self.session.wait(20), 0)
 
     def test_default_installs_into_windows_directory_and_the_saver_runs(self):
-        self.session.click(self.dialog, INSTALL)
+        self.session.click(self.dialog, SETUP.IDC_INSTALL)
         result = self.expect_success()
         self.assertTrue(filecmp.cmp(self.installed_in_windows, payload(), shallow=False))
-        self.session.click(result, RESULT_BUTTON)
+        self.session.click(result, SETUP.IDC_DONE)
         self.assertEqual(self.session.wait(20), 0)
         saver = self.box.start(self.installed_in_windows, ["/s"])
         # Full screen: the desktop's pixels turn into the saver's picture.

@@ -60,6 +60,8 @@ def page(width, height, button_x, button_y, text_id, text_x, text_y, text_width,
 
 
 # (program, dialog id): the designed template. Pictures name their bitmap.
+# The ids are written out here on purpose, not read from the resource.h files
+# as the other tests do: this table is what checks those ids.
 DIALOGS = {
     ("setup", 103): {
         "style": WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX

@@ -11,10 +11,9 @@ import time
 import winetest
 from images import load_bmp
 from program_resources import dialog_template
+from resource_ids import SAVER, SETUP
 from setup_session import SetupSession, SetupTestCase, windows_path
 
-UK_FLAG, GERMAN_FLAG = 1012, 1011
-SETUP, RESULT, DISCLAIMER, INFORMATION, OPTIONS = 103, 134, 139, 140, 105
 BUTTON_FRAME = 3  # default push button: outline and 3D edge
 # Wine without its own fonts in the prefix draws the dialogs with a taller
 # fallback face whose accents may touch the 3D edge of an 11-unit button.
@@ -137,7 +136,8 @@ class ScreensTest(SetupTestCase):
             self.assertLessEqual(dialog.record["caption_size"][0], room)
 
     def check_pictures(self, shot, dialog):
-        flags = [(GERMAN_FLAG, "setup_flag_de.bmp"), (UK_FLAG, "setup_flag_uk.bmp")]
+        flags = [(SETUP.IDC_FLAG_DE, "setup_flag_de.bmp"),
+                 (SETUP.IDC_FLAG_UK, "setup_flag_uk.bmp")]
         mascot = next(c for c in dialog.children
                       if c["class"] == "Static" and c["style"] & 0x1000)
         pictures = [(dialog.controls[i], name) for i, name in flags]
@@ -153,11 +153,11 @@ class ScreensTest(SetupTestCase):
                 self.assertLess(mean_difference(shot, control["client"], want), 20)
 
     def test_setup_dialog_in_both_languages(self):
-        for flag, name in ((GERMAN_FLAG, "setup_de"), (UK_FLAG, "setup_en")):
+        for flag, name in ((SETUP.IDC_FLAG_DE, "setup_de"), (SETUP.IDC_FLAG_UK, "setup_en")):
             self.session.click(self.dialog, flag)
             # The pointer rests away from the dialog's texts and pictures.
             self.box.move(5, 5)
-            dialog = self.measured(self.session.setup_dialog(), self.installer, SETUP)
+            dialog = self.measured(self.session.setup_dialog(), self.installer, SETUP.IDD_SETUP)
             shot = self.shoot(name)
             focus = self.session.metrics["focus_id"]
             self.check_texts(shot, dialog, name, not_drawn=(focus,))
@@ -165,59 +165,63 @@ class ScreensTest(SetupTestCase):
             self.check_pictures(shot, dialog)
             # The focus rectangle of a button runs along its edge; take the
             # focused button again once the focus is in the path field.
-            self.session.click(dialog, 1010)
+            self.session.click(dialog, SETUP.IDC_PATH)
             self.box.move(5, 5)
             shot = self.shoot(name + "_path")
-            self.check_texts(shot, self.measured(dialog, self.installer, SETUP), name,
+            self.check_texts(shot, self.measured(dialog, self.installer, SETUP.IDD_SETUP), name,
                              not_drawn=[c["id"] for c in dialog.children if c["id"] != focus])
 
     def test_small_dialogs_in_both_languages(self):
-        for flag, language in ((GERMAN_FLAG, "de"), (UK_FLAG, "en")):
+        for flag, language in ((SETUP.IDC_FLAG_DE, "de"), (SETUP.IDC_FLAG_UK, "en")):
             self.session.click(self.dialog, flag)
-            for button, page, dialog_id in ((1002, "disclaimer", DISCLAIMER),
-                                            (1003, "information", INFORMATION)):
+            for button, page, dialog_id in (
+                    (SETUP.IDC_DISCLAIMER, "disclaimer", SETUP.IDD_DISCLAIMER),
+                    (SETUP.IDC_INFO, "information", SETUP.IDD_INFO)):
                 self.session.click(self.dialog, button)
-                dialog = self.session.dialog_with_control(1017)
+                dialog = self.session.dialog_with_control(SETUP.IDC_PAGE_TEXT)
                 self.box.move(5, 5)
                 name = f"{page}_{language}"
                 self.check_texts(self.shoot(name), self.measured(dialog, self.installer, dialog_id),
-                                 name, not_drawn=(1015,))
-                self.session.click(dialog, 1015)
-                self.box.wait_for(lambda: not self.session.has_dialog_with_control(1017), 10)
-        for flag, language in ((GERMAN_FLAG, "de"), (UK_FLAG, "en")):
+                                 name, not_drawn=(SETUP.IDC_DONE,))
+                self.session.click(dialog, SETUP.IDC_DONE)
+                self.box.wait_for(
+                    lambda: not self.session.has_dialog_with_control(SETUP.IDC_PAGE_TEXT), 10)
+        for flag, language in ((SETUP.IDC_FLAG_DE, "de"), (SETUP.IDC_FLAG_UK, "en")):
             self.session.click(self.dialog, flag)
             self.session.replace_path(self.dialog, windows_path(self.folder))
-            self.session.click(self.dialog, 1001)
-            dialog = self.session.dialog_with_control(1016)
+            self.session.click(self.dialog, SETUP.IDC_INSTALL)
+            dialog = self.session.dialog_with_control(SETUP.IDC_RESULT_TEXT)
             self.box.move(5, 5)
             name = f"result_{language}"
-            self.check_texts(self.shoot(name), self.measured(dialog, self.installer, RESULT),
-                             name, not_drawn=(1015,))
+            self.check_texts(self.shoot(name),
+                             self.measured(dialog, self.installer, SETUP.IDD_RESULT), name,
+                             not_drawn=(SETUP.IDC_DONE,))
             if language == "de":
                 # Its button ends the program; the English one needs a new start.
-                self.session.click(dialog, 1015)
+                self.session.click(dialog, SETUP.IDC_DONE)
                 self.assertEqual(self.session.wait(20), 0)
                 self.session = SetupSession(self.box, self.probe, self.folder)
                 self.dialog = self.session.setup_dialog()
 
-    def test_options_dialog_and_one_maker(self):
+    def test_options_texts_fit_and_name_the_maker_of_the_setup_caption(self):
         # The dialog opens centred on the pointer, over the setup dialog. Ended
         # by force, it leaves no settings file behind in the prefix.
         self.box.move(320, 240)
         options = self.box.start(self.saver, ["/c"])
         self.addCleanup(options.kill)
-        dialog = self.session.wait_for_dialog(lambda d: d.title == "" and 1001 in d.controls)
+        dialog = self.session.wait_for_dialog(
+            lambda d: d.title == "" and SAVER.IDC_ABOUT_TEXT in d.controls)
         self.box.move(5, 5)
         shot = self.shoot("options")
         focus = self.session.metrics["focus_id"]
-        self.check_texts(shot, self.measured(dialog, self.saver, OPTIONS), "options",
+        self.check_texts(shot, self.measured(dialog, self.saver, SAVER.IDD_OPTIONS), "options",
                          not_drawn=(focus,))
         # One maker: the name after the year in the setup caption, the web
         # address line, and the about text, which names both.
         maker = self.dialog.title.split(" 1999 ")[-1]
         address = next(c["text"] for c in self.dialog.children
                        if c["class"] == "Static" and c["style"] & 0xF == 0xC)
-        about = dialog.controls[1001]["text"].split("\n")
+        about = dialog.controls[SAVER.IDC_ABOUT_TEXT]["text"].split("\n")
         self.assertIn(maker.lower(), address)
         self.assertEqual(about[1], "by " + maker)
         self.assertEqual(about[-1], address)

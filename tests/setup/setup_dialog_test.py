@@ -7,14 +7,12 @@ import time
 
 import winetest
 from program_resources import RT_DIALOG, copy_renaming
+from resource_ids import SETUP
 from setup_session import SETUP_CAPTION, SetupTestCase
 
-BUTTONS = [1000, 1001, 1002, 1003]
+BUTTONS = [SETUP.IDC_EXIT, SETUP.IDC_INSTALL, SETUP.IDC_DISCLAIMER, SETUP.IDC_INFO]
 GERMAN_BUTTONS = ["Beenden", "Installieren", "Haftungsausschluß", "Information"]
 ENGLISH_BUTTONS = ["Exit", "Install", "Disclaimer", "Information"]
-UK_FLAG, GERMAN_FLAG = 1012, 1011
-DISCLAIMER, INFORMATION = 1002, 1003
-BUTTON, PAGE_TEXT = 1015, 1017
 
 
 def texts_besides_buttons(dialog):
@@ -28,14 +26,14 @@ class SetupDialogTest(SetupTestCase):
 
     def open_page(self, button):
         self.session.click(self.session.setup_dialog(), button)
-        return self.session.dialog_with_control(PAGE_TEXT)
+        return self.session.dialog_with_control(SETUP.IDC_PAGE_TEXT)
 
     def test_start_shows_german_buttons_and_windows_directory(self):
         self.assertEqual(self.dialog.texts(BUTTONS), GERMAN_BUTTONS)
-        self.assertEqual(self.dialog.text(1010), "C:\\windows")
+        self.assertEqual(self.dialog.text(SETUP.IDC_PATH), "C:\\windows")
         self.assertTrue(self.dialog.title.startswith(SETUP_CAPTION))
         self.assertEqual(self.dialog.owner_class, "INSTALL")
-        self.assertEqual(self.session.metrics["focus_id"], 1000)
+        self.assertEqual(self.session.metrics["focus_id"], SETUP.IDC_EXIT)
 
     def test_owner_window_is_disabled_and_minimized(self):
         owners = [json.loads(line) for line in self.probe.ask("INSTALL")
@@ -47,9 +45,9 @@ class SetupDialogTest(SetupTestCase):
 
     def test_flags_switch_exactly_the_four_buttons(self):
         before = self.session.setup_dialog()
-        cases = [(UK_FLAG, ENGLISH_BUTTONS), (UK_FLAG, ENGLISH_BUTTONS),
-                 (GERMAN_FLAG, GERMAN_BUTTONS), (GERMAN_FLAG, GERMAN_BUTTONS),
-                 (UK_FLAG, ENGLISH_BUTTONS)]
+        cases = [(SETUP.IDC_FLAG_UK, ENGLISH_BUTTONS), (SETUP.IDC_FLAG_UK, ENGLISH_BUTTONS),
+                 (SETUP.IDC_FLAG_DE, GERMAN_BUTTONS), (SETUP.IDC_FLAG_DE, GERMAN_BUTTONS),
+                 (SETUP.IDC_FLAG_UK, ENGLISH_BUTTONS)]
         for flag, want in cases:
             with self.subTest(flag=flag):
                 self.session.click(before, flag)
@@ -60,34 +58,35 @@ class SetupDialogTest(SetupTestCase):
 
     def test_pages_open_in_the_chosen_language(self):
         cases = [
-            (GERMAN_FLAG, DISCLAIMER, "Zurück", "Dieses Programm ist Freeware"),
-            (GERMAN_FLAG, INFORMATION, "Zurück", "Information\n-----------------\nDer "),
-            (UK_FLAG, DISCLAIMER, "Back", "This program is freeware"),
-            (UK_FLAG, INFORMATION, "Back", "Information\n-----------------\nThe "),
+            (SETUP.IDC_FLAG_DE, SETUP.IDC_DISCLAIMER, "Zurück", "Dieses Programm ist Freeware"),
+            (SETUP.IDC_FLAG_DE, SETUP.IDC_INFO, "Zurück", "Information\n-----------------\nDer "),
+            (SETUP.IDC_FLAG_UK, SETUP.IDC_DISCLAIMER, "Back", "This program is freeware"),
+            (SETUP.IDC_FLAG_UK, SETUP.IDC_INFO, "Back", "Information\n-----------------\nThe "),
         ]
         for flag, button, back, start in cases:
             with self.subTest(flag=flag, page=button):
                 self.session.click(self.session.setup_dialog(), flag)
                 page = self.open_page(button)
-                self.assertEqual(page.text(BUTTON), back)
-                self.assertTrue(page.text(PAGE_TEXT).startswith(start), page.text(PAGE_TEXT))
-                self.session.click(page, BUTTON)
+                self.assertEqual(page.text(SETUP.IDC_DONE), back)
+                text = page.text(SETUP.IDC_PAGE_TEXT)
+                self.assertTrue(text.startswith(start), text)
+                self.session.click(page, SETUP.IDC_DONE)
                 self.session.box.wait_for(
-                    lambda: not self.session.has_dialog_with_control(PAGE_TEXT), 10)
+                    lambda: not self.session.has_dialog_with_control(SETUP.IDC_PAGE_TEXT), 10)
 
     def test_page_layouts(self):
-        for flag in (GERMAN_FLAG, UK_FLAG):
+        for flag in (SETUP.IDC_FLAG_DE, SETUP.IDC_FLAG_UK):
             self.session.click(self.session.setup_dialog(), flag)
-            page = self.open_page(DISCLAIMER)
-            lines = page.text(PAGE_TEXT).split("\n")
+            page = self.open_page(SETUP.IDC_DISCLAIMER)
+            lines = page.text(SETUP.IDC_PAGE_TEXT).split("\n")
             self.assertEqual(len(lines), 4)
-            if flag == UK_FLAG:
+            if flag == SETUP.IDC_FLAG_UK:
                 self.assertEqual(lines[2], lines[2].upper())
-            self.session.click(page, BUTTON)
+            self.session.click(page, SETUP.IDC_DONE)
             self.session.box.wait_for(
-                lambda: not self.session.has_dialog_with_control(PAGE_TEXT), 10)
-            page = self.open_page(INFORMATION)
-            lines = page.text(PAGE_TEXT).split("\n")
+                lambda: not self.session.has_dialog_with_control(SETUP.IDC_PAGE_TEXT), 10)
+            page = self.open_page(SETUP.IDC_INFO)
+            lines = page.text(SETUP.IDC_PAGE_TEXT).split("\n")
             self.assertEqual(lines[:2], ["Information", "-" * 17])
             self.assertEqual(lines[3:5], ["", "[FAQ]"])
             self.assertEqual([line[:2] for line in lines[5:]], ["Q:", "A:", "Q:", "A:"])
@@ -95,20 +94,20 @@ class SetupDialogTest(SetupTestCase):
             for line in lines:
                 self.assertNotIn("KELTO", line)
                 self.assertNotIn("Fackelwerk", line)
-            self.session.click(page, BUTTON)
+            self.session.click(page, SETUP.IDC_DONE)
             self.session.box.wait_for(
-                lambda: not self.session.has_dialog_with_control(PAGE_TEXT), 10)
+                lambda: not self.session.has_dialog_with_control(SETUP.IDC_PAGE_TEXT), 10)
 
     def test_escape_leaves_pages_open(self):
-        for button in (DISCLAIMER, INFORMATION):
+        for button in (SETUP.IDC_DISCLAIMER, SETUP.IDC_INFO):
             with self.subTest(page=button):
                 page = self.open_page(button)
                 self.box.key("Escape")
                 time.sleep(1)
-                self.assertTrue(self.session.has_dialog_with_control(PAGE_TEXT))
-                self.session.click(page, BUTTON)
+                self.assertTrue(self.session.has_dialog_with_control(SETUP.IDC_PAGE_TEXT))
+                self.session.click(page, SETUP.IDC_DONE)
                 self.session.box.wait_for(
-                    lambda: not self.session.has_dialog_with_control(PAGE_TEXT), 10)
+                    lambda: not self.session.has_dialog_with_control(SETUP.IDC_PAGE_TEXT), 10)
         self.assertIsNotNone(self.session.setup_dialog())
         self.assertIsNone(self.session.wait(0.5))
 
@@ -116,12 +115,12 @@ class SetupDialogTest(SetupTestCase):
         # A copy of the program whose setup dialog is not found under its id.
         # Without the dialog nothing could tell the disabled owner window to end.
         copy = os.path.join(self.folder, "installer.exe")
-        copy_renaming(winetest.paths.windows_file("setup/installer.exe"), copy, RT_DIALOG, 103,
-                      104)
+        copy_renaming(winetest.paths.windows_file("setup/installer.exe"), copy, RT_DIALOG,
+                      SETUP.IDD_SETUP, SETUP.IDD_SETUP + 1)
         self.assertEqual(self.box.start(copy, cwd=self.folder).wait(30), 0)
 
     def test_exit_button_ends_the_program(self):
-        self.session.click(self.dialog, 1000)
+        self.session.click(self.dialog, SETUP.IDC_EXIT)
         self.assert_ends_with_zero()
 
     def test_escape_ends_the_program(self):
@@ -133,9 +132,9 @@ class SetupDialogTest(SetupTestCase):
         self.assert_ends_with_zero()
 
     def test_english_exit_button_ends_the_program(self):
-        self.session.click(self.dialog, UK_FLAG)
+        self.session.click(self.dialog, SETUP.IDC_FLAG_UK)
         self.session.wait_for_dialog(lambda d: d.texts(BUTTONS) == ENGLISH_BUTTONS)
-        self.session.click(self.dialog, 1000)
+        self.session.click(self.dialog, SETUP.IDC_EXIT)
         self.assert_ends_with_zero()
 
 

@@ -9,11 +9,12 @@ import tempfile
 import unittest
 
 import winetest
+from resource_ids import SETUP
 from winebox import Probe, WineBox
 
 # Every control of the setup dialog that has an id of its own.
-SETUP_CONTROLS = {1000, 1001, 1002, 1003, 1010, 1011, 1012, 1013}
-PATH_FIELD = 1010
+SETUP_CONTROLS = {SETUP.IDC_EXIT, SETUP.IDC_INSTALL, SETUP.IDC_DISCLAIMER, SETUP.IDC_INFO,
+                  SETUP.IDC_PATH, SETUP.IDC_FLAG_DE, SETUP.IDC_FLAG_UK, SETUP.IDC_WEB_FRAME}
 # The setup dialog's caption up to the maker's rights notice.
 SETUP_CAPTION = winetest.PRODUCT_LINE + " Setup - "
 
@@ -98,13 +99,14 @@ class SetupSession:
     def replace_path(self, dialog, text):
         """Clicks into the path field, empties it, types the text and waits
         until the field holds it: read back, it may be typed fast."""
-        self.click(dialog, 1010)
+        self.click(dialog, SETUP.IDC_PATH)
         self.box.key("End")
         self.box.key("shift+Home")
         self.box.key("BackSpace")
         if text:
             self.box.type(text, delay=1)
-        self.wait_for_dialog(lambda d: PATH_FIELD in d.controls and d.text(PATH_FIELD) == text)
+        self.wait_for_dialog(
+            lambda d: SETUP.IDC_PATH in d.controls and d.text(SETUP.IDC_PATH) == text)
 
     def wait(self, timeout=20):
         return self.process.wait(timeout)

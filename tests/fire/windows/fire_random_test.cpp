@@ -31,11 +31,11 @@ TEST(RuntimeRand, SpansZeroTo32767) {
     EXPECT_EQ(std::rand(), 32767);
 }
 
-// The program's fire draws straight from rand: a seed given to srand by the
-// start-up is the seed the fire's sequence continues from.
+// The program's fire draws straight from rand: the seed the start-up gives
+// SeedFireRandom is the seed the fire's sequence continues from.
 TEST(FireRandom, IsTheRuntimeRandSequence) {
     for (unsigned seed : kSeeds) {
-        std::srand(seed);
+        SeedFireRandom(seed);
         std::uint32_t state = seed;
         for (int n = 0; n < 1000; ++n)
             ASSERT_EQ(FireRandom(), NextOfCongruence(state)) << "seed " << seed;

@@ -8,6 +8,8 @@
 //               does (WM_NEXTDLGCTL); no key reaches a radio button that is
 //               not a tab stop without also clicking it. "done", or "none"
 // It ends when its input does.
+#include "resources/resource.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -21,7 +23,7 @@ BOOL CALLBACK FindOptionsDialog(HWND window, LPARAM found) {
     char className[64] = "";
     GetClassNameA(window, className, sizeof(className));
     if (std::strcmp(className, "#32770") == 0 && IsWindowVisible(window) &&
-        GetDlgItem(window, 1001)) {
+        GetDlgItem(window, IDC_ABOUT_TEXT)) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }

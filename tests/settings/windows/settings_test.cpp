@@ -2,6 +2,7 @@
 // dialog procedure on a real dialog, and the absence of an execution-level
 // manifest. The options dialog's template as kelto.scr carries it is checked
 // with the setup program's templates (tests/setup/resources_test.py).
+#include "kelto_product.h"
 #include "resources/resource.h"
 #include "saver.h"
 #include "settings.h"
@@ -246,7 +247,7 @@ TEST_F(OptionsDialog, OpensWithTheButtonThatMatchesTheSwitch) {
 TEST_F(OptionsDialog, ShowsTheAboutTextAndTheUmlaut) {
     Open(1);
     std::wstring about = Text(GetDlgItem(dialog, IDC_ABOUT_TEXT));
-    EXPECT_EQ(about.substr(0, about.find(L'\n')), L"KELTO Screensaver V1.7");
+    EXPECT_EQ(about.substr(0, about.find(L'\n')), L"" KELTO_PRODUCT_LINE);
     EXPECT_EQ(about.find(L'\r'), std::wstring::npos) << "lines end in a single line feed";
     std::vector<std::wstring> texts;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))

@@ -4,12 +4,6 @@
 
 namespace {
 
-Vec3 Sub(const Vec3& a, const Vec3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 double Cross2(Vec2 o, Vec2 a, Vec2 b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
@@ -21,10 +15,9 @@ bool InsideTriangle(Vec2 a, Vec2 b, Vec2 c, Vec2 p) {
 
 // Normals are stored rounded to float, as the file keeps them, so that equal
 // directions share one entry.
-uint32_t NormalIndex(EmblemMesh& mesh, Vec3 n) {
-    double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    Vec3 unit{double(float(n.x / length)), double(float(n.y / length)),
-              double(float(n.z / length))};
+uint32_t NormalIndex(EmblemMesh& mesh, Vec n) {
+    double length = Length(n);
+    Vec unit{double(float(n.x / length)), double(float(n.y / length)), double(float(n.z / length))};
     for (size_t i = 0; i < mesh.normals.size(); ++i)
         if (mesh.normals[i] == unit)
             return uint32_t(i);
@@ -80,10 +73,10 @@ void AddPart(EmblemMesh& mesh, uint32_t partIndex, const EmblemPart& part) {
 
 } // namespace
 
-Vec3 FaceNormal(const EmblemMesh& mesh, size_t face) {
+Vec FaceNormal(const EmblemMesh& mesh, size_t face) {
     const auto& f = mesh.faces[face];
-    const Vec3& a = mesh.vertices[f[0]];
-    return Cross(Sub(mesh.vertices[f[1]], a), Sub(mesh.vertices[f[2]], a));
+    const Vec& a = mesh.vertices[f[0]];
+    return Cross(mesh.vertices[f[1]] - a, mesh.vertices[f[2]] - a);
 }
 
 std::vector<std::array<uint32_t, 3>> TriangulatePolygon(const std::vector<Vec2>& polygon) {

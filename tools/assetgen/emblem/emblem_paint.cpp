@@ -9,18 +9,10 @@
 
 namespace {
 
-Vec3 Normalized(Vec3 v) {
-    double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return {v.x / l, v.y / l, v.z / l};
-}
-double Dot(const Vec3& a, const Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // Light from the upper left, in front of the emblem (the viewer looks
 // along +z); the relief is painted as the eye sees it from straight ahead.
-const Vec3 kLight = Normalized({-0.45, 0.55, -1.0});
-const Vec3 kHalfway = Normalized({kLight.x, kLight.y, kLight.z - 1.0});
+const Vec kLight = Normalize({-0.45, 0.55, -1.0});
+const Vec kHalfway = Normalize({kLight.x, kLight.y, kLight.z - 1.0});
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -33,7 +25,7 @@ constexpr double kDarkest = 30.0;
 struct Surface {
     int part = -1;
     double height = -1.0; // distance towards the viewer from z = 0
-    Vec3 normal{0, 0, -1};
+    Vec normal{0, 0, -1};
 };
 
 struct PartGeometry {
@@ -102,7 +94,7 @@ bool SurfaceOf(const PartGeometry& g, int index, Vec2 p, double margin, Surface*
     const double rise = part.faceZ - part.wallZ;
     const double t = std::clamp(depthIn / part.bevelInset, 0.0, 1.0);
     const double slope = rise / part.bevelInset;
-    *out = {index, part.wallZ + rise * t, Normalized({outward.x * slope, outward.y * slope, -1.0})};
+    *out = {index, part.wallZ + rise * t, Normalize({outward.x * slope, outward.y * slope, -1.0})};
     return true;
 }
 
@@ -218,7 +210,7 @@ class Painter {
         const PartGeometry& g = parts[size_t(top.part)];
         const bool polished = g.part->finish == EmblemFinish::Polished;
         Rgbd albedo = polished ? Rgbd{196, 200, 210} : Rgbd{104, 108, 122};
-        Vec3 normal = top.normal;
+        Vec normal = top.normal;
         bool flat = normal.z == -1.0;
         // A polished face mirrors a bright sky above a darker horizon band.
         double mirror = 1.0;
@@ -233,7 +225,7 @@ class Painter {
             double d = EngravingDistance(engraving, p, &away);
             if (d < engraving.halfWidth) {
                 // A V-cut: each wall of the groove faces its line's middle.
-                normal = Normalized({-away.x, -away.y, -1.0});
+                normal = Normalize({-away.x, -away.y, -1.0});
                 albedo = {albedo.r * 0.5, albedo.g * 0.5, albedo.b * 0.55};
                 mirror = 1.0;
             }

@@ -78,7 +78,7 @@ std::vector<uint8_t> EncodeMeshXFile(const EmblemMesh& mesh, const char* texture
     w.Begin("Mesh");
     w.Integers({uint32_t(mesh.vertices.size())});
     std::vector<double> coords;
-    for (const Vec3& v : mesh.vertices)
+    for (const Vec& v : mesh.vertices)
         coords.insert(coords.end(), {v.x, v.y, v.z});
     w.Floats(coords);
     w.Integers(FaceList(mesh.faces));
@@ -96,7 +96,7 @@ std::vector<uint8_t> EncodeMeshXFile(const EmblemMesh& mesh, const char* texture
     w.Begin("MeshNormals");
     w.Integers({uint32_t(mesh.normals.size())});
     std::vector<double> normals;
-    for (const Vec3& n : mesh.normals)
+    for (const Vec& n : mesh.normals)
         normals.insert(normals.end(), {n.x, n.y, n.z});
     w.Floats(normals);
     w.Integers(FaceList(mesh.faceNormals));

@@ -14,14 +14,8 @@ namespace {
 bool MakeEmblemTexture(IDirect3DRM* engine, const RgbImage& picture, IDirect3DRMTexture** texture) {
     std::vector<uint16_t> pixels(picture.pixels.size());
     std::transform(picture.pixels.begin(), picture.pixels.end(), pixels.begin(), To565);
-    const RMPixels surface{pixels.data(),
-                           picture.width * 2,
-                           uint32_t(picture.width),
-                           uint32_t(picture.height),
-                           0xF800,
-                           0x07E0,
-                           0x001F};
-    return engine->CreateTextureFromPixels(surface, texture) >= 0;
+    return engine->CreateTextureFromPixels(Packed565(pixels.data(), picture.width, picture.height),
+                                           texture) >= 0;
 }
 
 // The saver's own build from the mesh and picture files. The mesh keeps its
@@ -48,7 +42,7 @@ bool MakeEmblem(const std::string& dir, EmblemStage& stage) {
 } // namespace
 
 bool FrameTarget::Lock(RMPixels* out) {
-    *out = {pixels.data(), kScreenWidth * 2, kScreenWidth, kScreenHeight, 0xF800, 0x07E0, 0x001F};
+    *out = Packed565(pixels.data(), kScreenWidth, kScreenHeight);
     return true;
 }
 
