@@ -26,7 +26,6 @@ import ctypes
 import os
 import pwd
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -35,9 +34,10 @@ import unittest
 
 import winetest
 from images import Image
-from winebox import WineBox, end_with_parent
+from processes import end_with_parent, stop
+from winebox import WineBox
+from xserver import SCREEN, XDisplay, Xvfb
 
-SCREEN = "1024x768x24"
 DAEMON_USER = "nobody"
 DAEMON_GROUP = "nogroup"
 
@@ -56,45 +56,6 @@ def program_path(build_dir):
 
 class NativeError(RuntimeError):
     """Xvfb, the daemon or an X tool did not do what was asked."""
-
-
-def _start_xvfb(screens, args):
-    """Starts Xvfb with the screens ("WxHxD" each) on a free display number
-    (-displayfd); returns its Popen and display name once it takes clients."""
-    words = [word for number, size in enumerate(screens)
-             for word in ("-screen", str(number), size)]
-    read_end, write_end = os.pipe()
-    try:
-        server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), *words, "-nolisten", "tcp", "-noreset",
-             *args],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=end_with_parent)
-        os.close(write_end)
-        write_end = None
-        with os.fdopen(read_end, "rb") as pipe:
-            read_end = None
-            number = pipe.readline()
-        if not number.endswith(b"\n"):
-            _stop(server)
-            raise NativeError("Xvfb ended before naming its display")
-        return server, ":" + number.decode().strip()
-    finally:
-        for fd in (read_end, write_end):
-            if fd is not None:
-                os.close(fd)
-
-
-def _stop(popen, grace=10):
-    """SIGTERM, then SIGKILL after grace seconds; waits until it has ended."""
-    if popen.poll() is not None:
-        return
-    popen.terminate()
-    try:
-        popen.wait(grace)
-    except subprocess.TimeoutExpired:
-        popen.kill()
-        popen.wait()
 
 
 def cpu_seconds(pid):
@@ -325,8 +286,7 @@ class NativeBox:
     def __init__(self, build_dir, screens=(SCREEN,)):
         self.build_dir = os.path.abspath(build_dir)
         self.program = program_path(build_dir)
-        self._screens = list(screens)
-        self._server = None
+        self._server = Xvfb(screens, ["-ac"])
         self.display = None
         self._processes = []
         self._windows = []
@@ -334,7 +294,7 @@ class NativeBox:
 
     def __enter__(self):
         try:
-            self._server, self.display = _start_xvfb(self._screens, ["-ac"])
+            self.display = self._server.start()
         except BaseException:
             self.close()
             raise
@@ -351,9 +311,7 @@ class NativeBox:
         for window in self._windows:
             window.close()
         self._windows = []
-        if self._server is not None:
-            _stop(self._server)
-            self._server = None
+        self._server.stop()
         shutil.rmtree(self._log_dir, ignore_errors=True)
 
     @property
@@ -363,7 +321,11 @@ class NativeBox:
 
     def screen(self, number):
         """The display name of one of its screens, e.g. ":5.1"."""
-        return f"{self.display}.{number}"
+        return self._server.screen(number)
+
+    def tools(self, screen=0):
+        """The X tools (xserver.XDisplay) on one of its screens."""
+        return XDisplay(self.screen(screen))
 
     # --- programs -----------------------------------------------------------
 
@@ -407,49 +369,33 @@ class NativeBox:
 
     def x(self, *args, screen=0, check=True):
         """An X tool's standard output, run on the screen."""
-        env = dict(os.environ, DISPLAY=self.screen(screen))
-        result = subprocess.run(list(args), env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=60, check=False)
-        if check and result.returncode != 0:
-            raise NativeError(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
-        return result.stdout
+        return self.tools(screen).run(*args, check=check)
 
     def windows_named(self, pattern, screen=0):
         """Ids ("0x...") of the windows whose name matches the regular expression."""
-        ids = self.x("xdotool", "search", "--name", pattern, screen=screen, check=False).split()
-        return [hex(int(window)) for window in ids]
+        return [hex(int(window)) for window in self.tools(screen).windows_named(pattern)]
 
     def window_geometry(self, window, screen=0):
-        """(x, y, width, height) of the window, or None when it is gone."""
-        text = self.x("xdotool", "getwindowgeometry", "--shell", str(int(window, 0)),
-                      screen=screen, check=False).decode()
-        values = dict(line.split("=", 1) for line in text.split() if "=" in line)
-        if not {"X", "Y", "WIDTH", "HEIGHT"} <= values.keys():
-            return None
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
-    def screen_size(self, screen=0):
-        width, height = self._screens[screen].split("x")[:2]
-        return int(width), int(height)
+        """(x, y, width, height) of the window ("0x..." or decimal), or None when it is gone."""
+        return self.tools(screen).window_geometry(str(int(window, 0)))
 
     def screenshot(self, screen=0, window=None):
         """The pixels of the screen, or of one window on it, as an Image."""
         if window is None:
-            width, height = self.screen_size(screen)
-        else:
-            width, height = self.window_geometry(window, screen)[2:]
-        raw = self.x("import", "-window", window or "root", "-depth", "8", "rgb:-",
-                     screen=screen)
-        return Image(width, height, raw)
+            return self.tools(screen).screenshot()
+        width, height = self.window_geometry(window, screen)[2:]
+        return Image(width, height, self.x("import", "-window", window, "-depth", "8", "rgb:-",
+                                           screen=screen))
 
     # --- input --------------------------------------------------------------
 
     def key(self, name, window=None, screen=0):
         """Presses and releases the key (xdotool names: "space", "q", "Escape"),
         real input through XTEST; with a window, after giving it the focus."""
+        tools = self.tools(screen)
         if window is not None:
-            self.x("xdotool", "windowfocus", "--sync", str(int(window, 0)), screen=screen)
-        self.x("xdotool", "key", name, screen=screen)
+            tools.focus(str(int(window, 0)))
+        tools.key(name)
 
     wait_for = staticmethod(WineBox.wait_for)
 
@@ -603,7 +549,7 @@ class ScreenSaverDaemon:
 
     def close(self):
         if self._daemon is not None:
-            _stop(self._daemon)
+            stop(self._daemon)
             self._daemon = None
         if self.home:
             shutil.rmtree(self.home, ignore_errors=True)

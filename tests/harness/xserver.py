@@ -45,6 +45,11 @@ class Xvfb:
         self.stop()
         return False
 
+    @property
+    def pid(self):
+        """The server's process id while it runs, else None."""
+        return self._process.pid if self._process is not None else None
+
     def screen(self, number):
         """The display name of one of its screens, e.g. ":5.1"."""
         return f"{self.display}.{number}"

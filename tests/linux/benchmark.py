@@ -9,8 +9,14 @@ Each run starts the program in a window of the size (--no-sound unless
 then reads user + system time of both processes (/proc/<pid>/stat) over
 --seconds of running; the figures are medians of --runs runs. Per frame is
 at the program's 35 ms pace; its sleeps a second (voluntary context
-switches) show that it keeps that pace: about 28.6 when it sleeps once a
-frame.
+switches: a frame's wait for the server's reply and its sleep to the next
+frame) show that it keeps that pace: about 57.
+
+Measured on the 2-core machine (medians of 3 runs of 20 s, --no-sound):
+
+    window    program  per frame  X server  sleeps/s
+    640x480     3.0%    1.05 ms     1.5%      55.5
+    1920x1080   3.2%    1.12 ms    10.7%      56.4
 """
 
 import argparse

@@ -5,7 +5,6 @@ every screen, each showing KELTO at the screen's size; a key ends it, and
 neither a process of it nor its sound stream is left."""
 
 import os
-import subprocess
 import unittest
 
 import native_saver
@@ -13,12 +12,6 @@ import winetest
 from native_saver import NativeBox, ScreenSaverDaemon
 from pulse import PulseSink
 from scaled_frame import load_expectation, wait_for_kelto
-
-
-def plays_sound(program):
-    """Whether the program is linked with PulseAudio's client library."""
-    linked = subprocess.run(["ldd", program], stdout=subprocess.PIPE, check=True).stdout
-    return b"libpulse" in linked
 
 
 class XScreenSaverTest(unittest.TestCase):
@@ -34,14 +27,9 @@ class XScreenSaverTest(unittest.TestCase):
                 daemon.activate()
                 daemon.wait_for_hacks(1)
                 wait_for_kelto(self, box.screenshot, self.expectation, (1024, 768))
-                sounding = plays_sound(box.program)
-                if sounding:
-                    box.wait_for(pulse.sink_inputs, 20)
+                box.wait_for(lambda: len(pulse.streams()) == 2, 20)  # the drone and the rumble
                 daemon.deactivate_by_key("space")
-                with self.subTest("no sound stream left"):
-                    if not sounding:
-                        self.skipTest("the program is built without PulseAudio")
-                    self.assertEqual(pulse.sink_inputs(), "", "a sound stream left")
+                self.assertEqual(pulse.streams(), [], "a sound stream left")
 
     def test_one_hack_a_screen_each_at_its_size(self):
         sizes = [(1024, 768), (800, 600)]
