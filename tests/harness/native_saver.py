@@ -35,7 +35,7 @@ import unittest
 import winetest
 from images import Image
 from processes import end_with_parent, stop
-from winebox import WineBox
+from winebox import WineBox, WineProcess
 from xserver import SCREEN, XDisplay, Xvfb
 
 DAEMON_USER = "nobody"
@@ -93,48 +93,27 @@ def processes_of(path, display):
     return found
 
 
-class NativeProcess:
-    """A program started by NativeBox.start; its output goes to two log files."""
+class NativeProcess(WineProcess):
+    """A program started by NativeBox.start: WineProcess's calls (wait,
+    running, kill), its standard output and error each in a log file
+    (printed(), stderr(); stdout is WineProcess's pipe, here None)."""
 
     def __init__(self, popen, name, log_stem):
-        self._popen = popen
-        self.name = name
-        self._log_stem = log_stem
-
-    @property
-    def pid(self):
-        return self._popen.pid
-
-    def wait(self, timeout):
-        """The exit code once the program has ended (a signal's as -number),
-        or None if it still runs after timeout seconds (it is left running)."""
-        try:
-            return self._popen.wait(timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def running(self):
-        return self._popen.poll() is None
+        super().__init__(popen, name, log_stem + ".err")
+        self._out_path = log_stem + ".out"
 
     def signal(self, number):
-        if self._popen.poll() is None:
+        if self.running():
             self._popen.send_signal(number)
 
-    def kill(self):
-        """Ends the program at once (SIGKILL) if it still runs."""
-        if self._popen.poll() is None:
-            self._popen.kill()
-            self._popen.wait()
-
-    def stdout(self):
-        return self._read(".out")
+    def printed(self):
+        """What it wrote to standard output so far."""
+        with open(self._out_path, "r", encoding="utf-8", errors="replace") as file:
+            return file.read()
 
     def stderr(self):
-        return self._read(".err")
-
-    def _read(self, suffix):
-        with open(self._log_stem + suffix, "r", encoding="utf-8", errors="replace") as file:
-            return file.read()
+        """What it wrote to standard error so far."""
+        return self.output()
 
 
 # --- windows of the test's own (Xlib through ctypes) ------------------------
@@ -279,7 +258,24 @@ def send_wm_delete(display, window):
 
 # --- the box ------------------------------------------------------------------
 
-class NativeBox:
+class _Closing:
+    """A context manager that opens in _open() and, also when that fails
+    half-way, closes in close()."""
+
+    def __enter__(self):
+        try:
+            self._open()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+class NativeBox(_Closing):
     """An Xvfb of the test's own (screens "WxHxD", started with -ac), the
     native program run on it, windows of the test's own and the X tools."""
 
@@ -292,17 +288,8 @@ class NativeBox:
         self._windows = []
         self._log_dir = tempfile.mkdtemp(prefix="native-")
 
-    def __enter__(self):
-        try:
-            self.display = self._server.start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
+    def _open(self):
+        self.display = self._server.start()
 
     def close(self):
         for process in self._processes:
@@ -454,7 +441,7 @@ def _settings(program_line):
         ""])
 
 
-class ScreenSaverDaemon:
+class ScreenSaverDaemon(_Closing):
     """Debian's xscreensaver daemon on the box's display, run as nobody with a
     HOME of its own holding its settings; its one hack is program_line (by
     default the native program with --root, as XScreenSaver 6 lists its
@@ -468,19 +455,7 @@ class ScreenSaverDaemon:
         self.home = None
         self._daemon = None
 
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-    def _start(self):
+    def _open(self):
         user = pwd.getpwnam(DAEMON_USER)
         self.home = tempfile.mkdtemp(prefix="xscreensaver-home-")
         with open(os.path.join(self.home, ".xscreensaver"), "w") as file:

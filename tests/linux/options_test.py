@@ -52,7 +52,7 @@ class OptionsTest(BoxTestCase):
         kelto = self.box.run(["--help"])
         self.assertEqual(kelto.wait(0), 0, kelto.stderr())
         for option in ("--root", "--window-id", "--sound", "--no-sound", "--help"):
-            self.assertIn(option, kelto.stdout())
+            self.assertIn(option, kelto.printed())
 
     @contextlib.contextmanager
     def drawing_in(self, args):
