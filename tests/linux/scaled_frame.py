@@ -2,11 +2,15 @@
 scaled to fit keeping 4:3, centred, with black bars beside or above, filtered
 bilinearly, and on it the corridor picture, the six flames and the emblem.
 
-A screenshot is compared with the corridor picture scaled here the way a
-bilinear filter does it (each window pixel's centre mapped back into the
-frame, the four nearest frame pixels weighed), at sample points outside the
-flames and the emblem's nearest extent as the build wrote them
-(flames.load_layout).
+The picture's rectangle is the part that is not black (the corridor
+picture's edges never are). Inside it, a screenshot is compared with the
+corridor picture scaled here the way a bilinear filter does it (each window
+pixel's centre mapped back into the frame, the four nearest frame pixels
+weighed) at sample points outside the flames and the emblem's nearest
+extent as the build wrote them (flames.load_layout); a filtered picture
+shows colours that no 16-bit frame pixel has. A flame is drawn where its
+hot-spot band shows fire colours, the emblem where its extent, outside the
+flames, differs from the corridor picture.
 """
 
 import math
