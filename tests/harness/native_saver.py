@@ -34,7 +34,7 @@ import unittest
 
 import winetest
 from images import Image
-from processes import end_with_parent, stop
+from processes import Closing, end_with_parent, stop
 from winebox import WineBox, WineProcess
 from xserver import SCREEN, XDisplay, Xvfb
 
@@ -258,24 +258,7 @@ def send_wm_delete(display, window):
 
 # --- the box ------------------------------------------------------------------
 
-class _Closing:
-    """A context manager that opens in _open() and, also when that fails
-    half-way, closes in close()."""
-
-    def __enter__(self):
-        try:
-            self._open()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-
-class NativeBox(_Closing):
+class NativeBox(Closing):
     """An Xvfb of the test's own (screens "WxHxD", started with -ac), the
     native program run on it, windows of the test's own and the X tools."""
 
@@ -441,7 +424,7 @@ def _settings(program_line):
         ""])
 
 
-class ScreenSaverDaemon(_Closing):
+class ScreenSaverDaemon(Closing):
     """Debian's xscreensaver daemon on the box's display, run as nobody with a
     HOME of its own holding its settings; its one hack is program_line (by
     default the native program with --root, as XScreenSaver 6 lists its

@@ -45,3 +45,21 @@ def limit_file_size(size):
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
     return apply
+
+
+class Closing:
+    """A context manager for a thing the harness starts: it opens in _open()
+    and closes in close(), also when opening fails half-way, so that nothing
+    started before the failure is left running."""
+
+    def __enter__(self):
+        try:
+            self._open()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False

@@ -24,7 +24,7 @@ import subprocess
 import tempfile
 import time
 
-from processes import end_with_parent, stop
+from processes import Closing, end_with_parent, stop
 
 SINK = "kelto_sink"
 
@@ -33,14 +33,14 @@ class PulseError(RuntimeError):
     """The PulseAudio server or a client tool did not do what was asked."""
 
 
-class PulseSink:
+class PulseSink(Closing):
     def __init__(self, rate=22050):
         self.rate = rate
         self._dir = None
         self._server = None
         self.socket = None
 
-    def __enter__(self):
+    def _open(self):
         self._dir = tempfile.mkdtemp(prefix="kelto-pulse-")
         self.socket = os.path.join(self._dir, "native")
         env = dict(os.environ, XDG_RUNTIME_DIR=self._dir, HOME=self._dir,
@@ -58,16 +58,7 @@ class PulseSink:
                 preexec_fn=end_with_parent)
         finally:
             log.close()
-        try:
-            self._wait_ready()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
+        self._wait_ready()
 
     def close(self):
         if self._server is not None:

@@ -39,7 +39,7 @@ from prefixes import (BACKENDS, DESKTOP_SIZE, DESKTOPS_KEY, EXPLORER_KEY, WineEr
                       changed_shared_files, current_slot, ensure_prefix, forget_prefixes,
                       hold_slot, prefix_made, prefix_path, quiet_wine_env, registry_value,
                       stop_wineserver, write_registry_value)
-from processes import stop
+from processes import Closing, stop
 from xserver import SCREEN, XDisplay, Xvfb
 
 
@@ -136,7 +136,7 @@ class Probe:
             self._pending += chunk
 
 
-class WineBox:
+class WineBox(Closing):
     """Xvfb (if needed), a Wine prefix and the programs run in it. See the module text."""
 
     def __init__(self, build_dir, display=None, screen=SCREEN, backend=None):
@@ -157,28 +157,19 @@ class WineBox:
 
     # --- life cycle -------------------------------------------------------
 
-    def __enter__(self):
-        try:
-            if not self.display:
-                self._xvfb = Xvfb([self._screen])
-                self.display = self._xvfb.start()
-            self._x = XDisplay(self.display)
-            if self.backend == "gl":
-                missing = self._opengl_missing()
-                if missing:
-                    raise unittest.SkipTest(f"Wine's OpenGL back end cannot run here: {missing}")
-            hold_slot(self.build_dir, self.slot)
-            self._slot_held = True
-            ensure_prefix(self.build_dir, self.backend, self.slot, self.display)
-            self._prefix_made = prefix_made(self.prefix)
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
+    def _open(self):
+        if not self.display:
+            self._xvfb = Xvfb([self._screen])
+            self.display = self._xvfb.start()
+        self._x = XDisplay(self.display)
+        if self.backend == "gl":
+            missing = self._opengl_missing()
+            if missing:
+                raise unittest.SkipTest(f"Wine's OpenGL back end cannot run here: {missing}")
+        hold_slot(self.build_dir, self.slot)
+        self._slot_held = True
+        ensure_prefix(self.build_dir, self.backend, self.slot, self.display)
+        self._prefix_made = prefix_made(self.prefix)
 
     def close(self):
         """Stops the started programs, this prefix's wineserver and the own Xvfb.
