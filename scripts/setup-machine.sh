@@ -25,6 +25,7 @@ packages=(
   libxext-dev
   libxrender-dev
   libpulse-dev
+  pkg-config
   # Windows programs under Wine, on a virtual X display
   wine
   wine32:i386
